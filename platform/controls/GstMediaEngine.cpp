@@ -211,6 +211,9 @@ GstBusSyncReply GstMediaEngine::Impl::OnBusMessage(GstBus*, GstMessage* message,
         default:
             break;
     }
+    // A dropped message is the handler's to release: each one holds its element, and with it the
+    // element's pads and tasks (a whole decoding chain for every file opened).
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -602,6 +605,10 @@ std::string GstMediaEngine::AudioSinkName() const {
 
 std::string GstMediaEngine::VideoSinkName() const {
     return FactoryName(d_->video->Sink());
+}
+
+void* GstMediaEngine::Pipeline() const {
+    return d_->playbin.get();
 }
 
 }  // namespace controls

@@ -61,6 +61,8 @@ public:
     // description with several elements is "bin").
     std::string AudioSinkName() const;
     std::string VideoSinkName() const;
+    // The pipeline (a GstElement*), for tests that look into it.
+    void* Pipeline() const;
 
     struct Impl;
 

@@ -1,10 +1,13 @@
 // The GStreamer engine end to end: generated media played through null sinks (fakesink, which
 // the engine keeps in real time), on the offscreen platform.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/controls/GstMediaEngine.h"
@@ -170,6 +173,53 @@ TEST_F(GstEngineTest, OpeningAnotherFileDropsTheEndOfTheFirst) {
     EXPECT_EQ(engine_->FileName(), second);
     EXPECT_NEAR(engine_->Duration(), 3.0, 0.01);
     EXPECT_LT(engine_->Position(), 1.0);
+}
+
+// The elements that parse and decode a file go once the next file is open: nothing of a file
+// stays behind (a message of the pipeline kept alive holds its element, and with it the element's
+// pads, buffers and tags).
+TEST_F(GstEngineTest, NothingOfAFileStaysOnceTheNextIsOpen) {
+    const std::string mp3 = dir_ / "tone.mp3";
+    ASSERT_EQ(media_fixtures::RunPipeline("audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+                                          "audioconvert ! lamemp3enc ! filesink location=" +
+                                          mp3),
+              "");
+    // The names of the elements gone (kept for the whole run: an element that outlives the test
+    // still reports to it).
+    static std::vector<std::string> gone;
+    gone.clear();
+    std::map<GstElement*, std::string> watched;  // their names
+    for (const std::string& file : {wav_, mp3, wav_}) {
+        engine_->Open(file);
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(engine_->Pipeline()));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            const char* klass =
+                factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS)
+                        : nullptr;
+            // Not decodebin and its kin, which stay to decode the next file.
+            const bool decodes = !GST_IS_BIN(element) && klass &&
+                                 (std::strstr(klass, "Parser") || std::strstr(klass, "Decoder") ||
+                                  std::strstr(klass, "Demuxer"));
+            if (decodes && watched.emplace(element, GST_OBJECT_NAME(element)).second) {
+                g_object_weak_ref(
+                    G_OBJECT(element),
+                    [](gpointer, GObject* object) { gone.push_back(GST_OBJECT_NAME(object)); },
+                    nullptr);
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    engine_->Open("");
+    ASSERT_GE(watched.size(), 4u);  // the wave parser twice, the MP3 parser and its decoder
+    EXPECT_TRUE(WaitFor([&] { return gone.size() == watched.size(); }, 5000))
+        << gone.size() << " of " << watched.size()
+        << " elements went: " << ::testing::PrintToString(gone) << " of "
+        << ::testing::PrintToString(watched);
 }
 
 TEST_F(GstEngineTest, OpeningTheEmptyPathCloses) {
