@@ -12,19 +12,23 @@
 // may call the sync handler from inside such a call.
 #include "platform/controls/GstMediaEngine.h"
 
+#include <fcntl.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,6 +56,35 @@ std::string Quoted(const std::string& path) {
 }
 
 }  // namespace
+
+MediaFile::MediaFile(const std::string& path) {
+    // Why a file cannot be opened, by errno; EINVAL stands for a file of another kind.
+    auto refuse = [&](int why) {
+        if (fd_ >= 0) ::close(fd_);
+        std::string text = std::strerror(why);
+        if (why == ENOENT || why == ENOTDIR) text = "there is no such file";
+        if (why == EISDIR) text = "it is a folder, not a media file";
+        if (why == EINVAL || why == ENXIO) text = "it is a pipe or a device, not a media file";
+        throw MediaError::CannotOpen(path, text);
+    };
+    auto refuseKind = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode)) refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    };
+    // The kind is asked first, so that a device is never opened; the file opened is asked again,
+    // as it may have been replaced in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) refuse(errno);
+    refuseKind(st);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) refuse(errno);
+    if (::fstat(fd_, &st) != 0) refuse(errno);
+    refuseKind(st);
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+MediaFile::~MediaFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 double VolumeToGain(long hundredthsOfDb) {
     const long v = std::clamp(hundredthsOfDb, kMinVolume, kMaxVolume);
@@ -456,13 +489,8 @@ void GstMediaEngine::Open(const std::string& path) {
     d_->Close();
     d_->fileName = path;
     if (path.empty()) return;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status))
-        throw MediaError::CannotOpen(path, "there is no such file");
-    if (std::filesystem::is_directory(status)) {
-        throw MediaError::CannotOpen(path, "it is a folder, not a media file");
-    }
+    // GStreamer gets a regular file only: it would wait at the open of a pipe for good.
+    const MediaFile file(path);
     GError* error = nullptr;
     gchar* uri = gst_filename_to_uri(path.c_str(), &error);
     if (!uri) {

@@ -311,6 +311,26 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+// A pipe no one writes to would hold GStreamer's open of it for good, and with it the thread that
+// opens the file.
+TEST_F(GstEngineTest, APipeOrADeviceInAFilesPlaceIsRefusedWithoutOpeningIt) {
+    testing_support::WatchedPipe pipe(dir_ / "pipe.wav");
+    engine_->Open(wav_);
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+        try {
+            engine_->Open(path);
+            ADD_FAILURE() << "Open accepted " << path;
+        } catch (const MediaError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open \"" + path + "\": it is a pipe or a device, not a media file");
+        }
+        EXPECT_EQ(engine_->state(), State::Closed);
+    }
+    EXPECT_FALSE(pipe.Opened());
+    engine_->Open(wav_);
+    EXPECT_NEAR(engine_->Duration(), 2.0, 0.01);
+}
+
 TEST_F(GstEngineTest, CommandsWithoutAFileRaise) {
     EXPECT_THROW(engine_->Play(), MediaError);
     EXPECT_THROW(engine_->Pause(), MediaError);
