@@ -1,7 +1,9 @@
 // Time from opening a local file to a known duration: the preroll the player waits for each time
-// it writes a file name; and the memory of the process over thousands of opens. Run:
-// build/bench/media/media_open_bench (--benchmark_filter=Memory for the memory figures alone).
+// it writes a file name; the time to read the length of an MP3 file from its frames; and the
+// memory of the process over thousands of opens. Run: build/bench/media/media_open_bench
+// (--benchmark_filter=Memory for the memory figures alone).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/controls/GstMediaEngine.h"
+#include "platform/controls/MpegAudio.h"
 #include "tests/platform/controls/media/media_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -114,6 +117,39 @@ void BM_MemoryOverOpens(benchmark::State& state, const char* extension) {
     state.counters["heap_2000_MB"] = HeapMb();
 }
 
+// The length of a 10 MB MP3 file without a length header, read from its frames (22,000 frames
+// of changing bit rates, as variable bit rate encoders write them, behind an ID3 tag).
+void BM_Mp3LengthFromFrames(benchmark::State& state) {
+    static testing_support::TempDir dir;
+    const std::string path = dir / "long.mp3";
+    std::string bytes = std::string("ID3\x04\0\0\0\0\x10\0", 10);  // a tag of 2,048 bytes
+    bytes += std::string(2048, 'a');
+    const unsigned char rates[] = {0x10, 0x90, 0xe0, 0x50};  // 32, 128, 320 and 64 kbit/s
+    const std::size_t lengths[] = {104, 417, 1044, 208};
+    for (std::size_t i = 0; bytes.size() < 10'000'000; ++i) {
+        std::string frame(lengths[i % 4], '\0');
+        frame[0] = '\xff';
+        frame[1] = '\xfb';
+        frame[2] = static_cast<char>(rates[i % 4]);
+        bytes += frame;
+    }
+    testing_support::WriteFile(path, bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    double seconds = 0;
+    for (auto _ : state) {
+        controls::FileByteSource source(fd, bytes.size());
+        const auto length = controls::ReadMpegAudioLength(source);
+        if (!length) {
+            state.SkipWithError("no length");
+            break;
+        }
+        seconds = length->seconds;
+    }
+    ::close(fd);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["length_s"] = seconds;
+}
+
 BENCHMARK_CAPTURE(BM_OpenToDuration, wav_null_sink, "wav", "fakesink")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenToDuration, mp3_null_sink, "mp3", "fakesink")
@@ -124,6 +160,7 @@ BENCHMARK_CAPTURE(BM_OpenToDuration, mp3_default_sink, "mp3", nullptr)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstOpenToDuration, wav, "wav")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstOpenToDuration, mp3, "mp3")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mp3LengthFromFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MemoryOverOpens, wav, "wav")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_MemoryOverOpens, mp3, "mp3")->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -36,6 +36,7 @@
 #include "platform/base/report.h"
 #include "platform/controls/GstOutput.h"
 #include "platform/controls/GstRef.h"
+#include "platform/controls/MpegAudio.h"
 
 namespace controls {
 
@@ -53,6 +54,23 @@ QEvent::Type WakeEventType() {
 
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
+}
+
+// True when the loaded file is MPEG audio with nothing around it but tags (an .mp3 or .mp2 file): a
+// parser of MPEG audio, and no demuxer but a tag reader.
+bool IsBareMpegAudio(GstElement* playbin) {
+    bool parser = false, container = false;
+    ForEachElement(GST_BIN(playbin), true, [&](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (!factory) return;
+        const std::string name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+        const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+        if (name == "mpegaudioparse") parser = true;
+        if (klass && std::strstr(klass, "Demuxer") && !std::strstr(klass, "Metadata")) {
+            container = true;
+        }
+    });
+    return parser && !container;
 }
 
 }  // namespace
@@ -130,6 +148,7 @@ struct GstMediaEngine::Impl {
     void RequireFile(const char* what) const;
     void EnsurePrerolled();
     void QueryDuration(bool wait) const;
+    bool ReadLengthFromFrames(const MediaFile& file);
     double EstimatedDuration(bool nominal) const;
     void UseVideoSink(GstElement* sink);
 
@@ -145,6 +164,7 @@ struct GstMediaEngine::Impl {
     bool ended = false;      // played to its end; Play starts again from 0
     bool prerolled = false;  // the pipeline holds the file, PAUSED or PLAYING
     mutable double duration = 0;
+    bool durationFromFile = false;  // read from the file itself; GStreamer only estimates it
     mutable double lastPosition = 0;
     bool hasVideo = false;
     long volume = 0;
@@ -317,6 +337,7 @@ void GstMediaEngine::Impl::Close() {
     ended = false;
     prerolled = false;
     duration = 0;
+    durationFromFile = false;
     lastPosition = 0;
     hasVideo = false;
 }
@@ -440,6 +461,20 @@ void GstMediaEngine::Impl::QueryDuration(bool wait) const {
     duration = static_cast<double>(ns) / GST_SECOND;
 }
 
+// The length of an MPEG audio file without a length header, which GStreamer can only estimate
+// from the bit rate of the frames it has read so far (so that the estimate changes while it plays
+// and is far off for a variable bit rate), read from the file's frames. False when the loaded
+// file is no such file or its frames give no length.
+bool GstMediaEngine::Impl::ReadLengthFromFrames(const MediaFile& file) {
+    if (hasVideo || !IsBareMpegAudio(playbin.get())) return false;
+    FileByteSource source(file.fd(), file.size());
+    const std::optional<MpegAudioLength> length = ReadMpegAudioLength(source);
+    if (!length) return false;
+    duration = length->seconds;
+    durationFromFile = true;
+    return true;
+}
+
 // The file's size over the audio's average bit rate as far as the parser has seen it (or, with
 // `nominal`, the bit rate its first frame announces); 0 when either is unknown.
 double GstMediaEngine::Impl::EstimatedDuration(bool nominal) const {
@@ -507,7 +542,7 @@ void GstMediaEngine::Open(const std::string& path) {
     gint videoStreams = 0;
     g_object_get(d_->playbin.get(), "n-video", &videoStreams, nullptr);
     d_->hasVideo = videoStreams > 0;
-    d_->QueryDuration(true);
+    if (!d_->ReadLengthFromFrames(file)) d_->QueryDuration(true);
     if (gst_element_set_state(d_->playbin.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         const std::string problem = d_->FailureText();
         d_->Close();
@@ -522,6 +557,7 @@ std::string GstMediaEngine::FileName() const {
 
 double GstMediaEngine::Duration() const {
     if (d_->state == State::Closed) return 0;
+    if (d_->durationFromFile) return d_->duration;
     bool stale;
     {
         std::lock_guard lock(d_->mutex);

@@ -81,6 +81,56 @@ TEST_F(GstEngineTest, ALongMp3WithoutALengthHeaderIsTimedWhenOpenReturns) {
     EXPECT_NEAR(engine_->Duration(), 20.0, 0.2);
 }
 
+// MP3 files of 9.3 s, encoded here: lamemp3enc writes no length header (a Xing frame that counts
+// the frames) unless xingmux adds one, so GStreamer can only estimate their length from the bit
+// rate of the frames it has read; a variable bit rate makes that estimate far off, and it changes
+// while the file plays. The encoder's delay and its last frame add up to 0.1 s.
+struct Mp3File {
+    const char* name;
+    const char* sound;    // gst-launch sources into the encoder, named "in"
+    const char* encoder;  // between the sound and the file
+};
+
+// 3 s of silence, which the encoder writes at its lowest bit rate, then 6.3 s of noise.
+const char* kQuietThenLoud =
+    "concat name=in audiotestsrc wave=silence num-buffers=30 samplesperbuffer=4410 ! "
+    "audio/x-raw,format=S16LE,rate=44100,channels=2 ! in. audiotestsrc wave=white-noise "
+    "num-buffers=63 samplesperbuffer=4410 ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! in.";
+const char* kTone =
+    "audiotestsrc num-buffers=93 samplesperbuffer=4410 ! capsfilter name=in "
+    "caps=audio/x-raw,format=S16LE,rate=44100,channels=2";
+
+class GstEngineMp3LengthTest : public GstEngineTest,
+                               public ::testing::WithParamInterface<Mp3File> {};
+
+TEST_P(GstEngineMp3LengthTest, IsTheFilesLengthFromTheOpenOn) {
+    const std::string mp3 = dir_ / "song.mp3";
+    ASSERT_EQ(media_fixtures::RunPipeline(std::string(GetParam().sound) + " in. ! audioconvert ! " +
+                                          GetParam().encoder + " ! filesink location=" + mp3),
+              "");
+    engine_->Open(mp3);
+    const double length = engine_->Duration();
+    EXPECT_NEAR(length, 9.3, 0.1);
+    // It stays the same while the file plays and after a seek.
+    Pump(500);
+    EXPECT_EQ(engine_->Duration(), length);
+    engine_->Seek(6.0);
+    Pump(200);
+    EXPECT_EQ(engine_->Duration(), length);
+    EXPECT_GT(engine_->Position(), 5.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, GstEngineMp3LengthTest,
+    ::testing::Values(
+        Mp3File{"variable_bit_rate", kQuietThenLoud, "lamemp3enc target=quality quality=2"},
+        Mp3File{"constant_bit_rate", kQuietThenLoud,
+                "lamemp3enc target=bitrate cbr=true bitrate=128"},
+        Mp3File{"behind_id3_tags", kQuietThenLoud,
+                "lamemp3enc ! taginject tags=\"title=Song,artist=Someone\" ! id3v2mux"},
+        Mp3File{"with_a_length_header", kTone, "lamemp3enc ! xingmux"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GstEngineTest, PositionFollowsTheClockAndPauseHoldsIt) {
     const auto start = std::chrono::steady_clock::now();
     engine_->Open(wav_);
