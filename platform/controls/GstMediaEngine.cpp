@@ -12,19 +12,23 @@
 // may call the sync handler from inside such a call.
 #include "platform/controls/GstMediaEngine.h"
 
+#include <fcntl.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +36,7 @@
 #include "platform/base/report.h"
 #include "platform/controls/GstOutput.h"
 #include "platform/controls/GstRef.h"
+#include "platform/controls/MpegAudio.h"
 
 namespace controls {
 
@@ -51,7 +56,53 @@ std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+// True when the loaded file is MPEG audio with nothing around it but tags (an .mp3 or .mp2 file): a
+// parser of MPEG audio, and no demuxer but a tag reader.
+bool IsBareMpegAudio(GstElement* playbin) {
+    bool parser = false, container = false;
+    ForEachElement(GST_BIN(playbin), true, [&](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (!factory) return;
+        const std::string name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+        const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+        if (name == "mpegaudioparse") parser = true;
+        if (klass && std::strstr(klass, "Demuxer") && !std::strstr(klass, "Metadata")) {
+            container = true;
+        }
+    });
+    return parser && !container;
+}
+
 }  // namespace
+
+MediaFile::MediaFile(const std::string& path) {
+    // Why a file cannot be opened, by errno; EINVAL stands for a file of another kind.
+    auto refuse = [&](int why) {
+        if (fd_ >= 0) ::close(fd_);
+        std::string text = std::strerror(why);
+        if (why == ENOENT || why == ENOTDIR) text = "there is no such file";
+        if (why == EISDIR) text = "it is a folder, not a media file";
+        if (why == EINVAL || why == ENXIO) text = "it is a pipe or a device, not a media file";
+        throw MediaError::CannotOpen(path, text);
+    };
+    auto refuseKind = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode)) refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    };
+    // The kind is asked first, so that a device is never opened; the file opened is asked again,
+    // as it may have been replaced in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) refuse(errno);
+    refuseKind(st);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) refuse(errno);
+    if (::fstat(fd_, &st) != 0) refuse(errno);
+    refuseKind(st);
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+MediaFile::~MediaFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 double VolumeToGain(long hundredthsOfDb) {
     const long v = std::clamp(hundredthsOfDb, kMinVolume, kMaxVolume);
@@ -97,6 +148,7 @@ struct GstMediaEngine::Impl {
     void RequireFile(const char* what) const;
     void EnsurePrerolled();
     void QueryDuration(bool wait) const;
+    bool ReadLengthFromFrames(const MediaFile& file);
     double EstimatedDuration(bool nominal) const;
     void UseVideoSink(GstElement* sink);
 
@@ -112,6 +164,7 @@ struct GstMediaEngine::Impl {
     bool ended = false;      // played to its end; Play starts again from 0
     bool prerolled = false;  // the pipeline holds the file, PAUSED or PLAYING
     mutable double duration = 0;
+    bool durationFromFile = false;  // read from the file itself; GStreamer only estimates it
     mutable double lastPosition = 0;
     bool hasVideo = false;
     long volume = 0;
@@ -211,6 +264,9 @@ GstBusSyncReply GstMediaEngine::Impl::OnBusMessage(GstBus*, GstMessage* message,
         default:
             break;
     }
+    // A dropped message is the handler's to release: each one holds its element, and with it the
+    // element's pads and tasks (a whole decoding chain for every file opened).
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -281,6 +337,7 @@ void GstMediaEngine::Impl::Close() {
     ended = false;
     prerolled = false;
     duration = 0;
+    durationFromFile = false;
     lastPosition = 0;
     hasVideo = false;
 }
@@ -404,6 +461,20 @@ void GstMediaEngine::Impl::QueryDuration(bool wait) const {
     duration = static_cast<double>(ns) / GST_SECOND;
 }
 
+// The length of an MPEG audio file without a length header, which GStreamer can only estimate
+// from the bit rate of the frames it has read so far (so that the estimate changes while it plays
+// and is far off for a variable bit rate), read from the file's frames. False when the loaded
+// file is no such file or its frames give no length.
+bool GstMediaEngine::Impl::ReadLengthFromFrames(const MediaFile& file) {
+    if (hasVideo || !IsBareMpegAudio(playbin.get())) return false;
+    FileByteSource source(file.fd(), file.size());
+    const std::optional<MpegAudioLength> length = ReadMpegAudioLength(source);
+    if (!length) return false;
+    duration = length->seconds;
+    durationFromFile = true;
+    return true;
+}
+
 // The file's size over the audio's average bit rate as far as the parser has seen it (or, with
 // `nominal`, the bit rate its first frame announces); 0 when either is unknown.
 double GstMediaEngine::Impl::EstimatedDuration(bool nominal) const {
@@ -453,13 +524,8 @@ void GstMediaEngine::Open(const std::string& path) {
     d_->Close();
     d_->fileName = path;
     if (path.empty()) return;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status))
-        throw MediaError::CannotOpen(path, "there is no such file");
-    if (std::filesystem::is_directory(status)) {
-        throw MediaError::CannotOpen(path, "it is a folder, not a media file");
-    }
+    // GStreamer gets a regular file only: it would wait at the open of a pipe for good.
+    const MediaFile file(path);
     GError* error = nullptr;
     gchar* uri = gst_filename_to_uri(path.c_str(), &error);
     if (!uri) {
@@ -476,7 +542,7 @@ void GstMediaEngine::Open(const std::string& path) {
     gint videoStreams = 0;
     g_object_get(d_->playbin.get(), "n-video", &videoStreams, nullptr);
     d_->hasVideo = videoStreams > 0;
-    d_->QueryDuration(true);
+    if (!d_->ReadLengthFromFrames(file)) d_->QueryDuration(true);
     if (gst_element_set_state(d_->playbin.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         const std::string problem = d_->FailureText();
         d_->Close();
@@ -491,6 +557,7 @@ std::string GstMediaEngine::FileName() const {
 
 double GstMediaEngine::Duration() const {
     if (d_->state == State::Closed) return 0;
+    if (d_->durationFromFile) return d_->duration;
     bool stale;
     {
         std::lock_guard lock(d_->mutex);
@@ -602,6 +669,10 @@ std::string GstMediaEngine::AudioSinkName() const {
 
 std::string GstMediaEngine::VideoSinkName() const {
     return FactoryName(d_->video->Sink());
+}
+
+void* GstMediaEngine::Pipeline() const {
+    return d_->playbin.get();
 }
 
 }  // namespace controls

@@ -2,6 +2,7 @@
 // player itself only needs MediaEngine.h and CreateGstEngine(), which loads the module.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,26 @@ inline constexpr int kPrerollTimeoutMs = 5000;
 // Starts GStreamer, loads the playback elements and finds the audio output, on the calling
 // thread; an engine made meanwhile waits only for what is still under way.
 void PrepareGst();
+
+// A media file opened for reading without waiting at the open, so that a pipe or a device in a
+// file's place is refused, never waited on: the descriptor of a regular file (closed when the
+// object goes) and its size.
+class MediaFile {
+public:
+    // Raises MediaError::CannotOpen ("there is no such file", "it is a folder, not a media file",
+    // "it is a pipe or a device, not a media file", or the system's reason).
+    explicit MediaFile(const std::string& path);
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 
 // Plays a wave file with no video: with `async` the call returns at once and the sound plays on
 // (a new sound stops it), else when the sound has ended. False when the file cannot be decoded
@@ -61,6 +82,8 @@ public:
     // description with several elements is "bin").
     std::string AudioSinkName() const;
     std::string VideoSinkName() const;
+    // The pipeline (a GstElement*), for tests that look into it.
+    void* Pipeline() const;
 
     struct Impl;
 

@@ -70,14 +70,9 @@ bool HasAudioOutput() {
         GstRef<GstElement> probe = Own(gst_element_factory_make("autoaudiosink", nullptr));
         if (!probe) return;
         if (gst_element_set_state(probe.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-            GstIterator* it = gst_bin_iterate_elements(GST_BIN(probe.get()));
-            GValue item = G_VALUE_INIT;
-            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-                if (!IsFakeSink(GST_ELEMENT(g_value_get_object(&item)))) found = true;
-                g_value_reset(&item);
-            }
-            g_value_unset(&item);
-            gst_iterator_free(it);
+            ForEachElement(GST_BIN(probe.get()), false, [](GstElement* element) {
+                if (!IsFakeSink(element)) found = true;
+            });
         }
         gst_element_set_state(probe.get(), GST_STATE_NULL);
     });
@@ -177,6 +172,27 @@ std::string FactoryName(GstElement* element) {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) return GST_IS_BIN(element) ? "bin" : "";
     return gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+}
+
+void ForEachElement(GstBin* bin, bool recurse, const std::function<void(GstElement*)>& visit) {
+    GstIterator* it = recurse ? gst_bin_iterate_recurse(bin) : gst_bin_iterate_elements(bin);
+    GValue item = G_VALUE_INIT;
+    for (bool more = true; more;) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK:
+                visit(GST_ELEMENT(g_value_get_object(&item)));
+                g_value_reset(&item);
+                break;
+            case GST_ITERATOR_RESYNC:  // the bin changed: from the start again
+                gst_iterator_resync(it);
+                break;
+            default:
+                more = false;
+                break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
 }
 
 GstRef<GstElement> MakeAudioSink() {

@@ -28,6 +28,9 @@ void InitGstOnce();
 // description; "" for none).
 std::string FactoryName(GstElement* element);
 
+// Calls `visit` with each element in `bin` (with `recurse`, also with those in the bins inside it).
+void ForEachElement(GstBin* bin, bool recurse, const std::function<void(GstElement*)>& visit);
+
 // The audio sink: the one $KESTO_AUDIO_SINK names, else the system's audio output when this
 // machine has one, else a null sink that plays against the clock.
 GstRef<GstElement> MakeAudioSink();

@@ -17,6 +17,7 @@ namespace {
 GstElement* MakePipeline(const std::string& path) {
     try {
         InitGstOnce();
+        const MediaFile file(path);  // a pipe in the sound's place is not waited on
     } catch (const MediaError&) {
         return nullptr;
     }

@@ -1,3 +1,8 @@
+# The length of MPEG audio files from their frames, on its own for its fuzz target.
+add_library(platform_controls_mpeg STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MpegAudio.h
+  ${CMAKE_CURRENT_LIST_DIR}/MpegAudio.cpp)
+
 # The playback engine of the media player control: GStreamer's playbin (the state machine in
 # GstMediaEngine, its sinks and video output in GstOutput), and the wave sounds (GstSound).
 add_library(platform_controls_media STATIC
@@ -10,7 +15,8 @@ add_library(platform_controls_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GstRef.h)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(platform_controls_media PUBLIC platform_base Qt6::Widgets
-                                              PRIVATE PkgConfig::GST PkgConfig::XCB)
+                                              PRIVATE platform_controls_mpeg PkgConfig::GST
+                                                      PkgConfig::XCB)
 
 # The GStreamer module: the engine and the sounds as one shared module beside the player, loaded
 # on first use (GstModule.h), so that the player maps no GStreamer library at its start. It

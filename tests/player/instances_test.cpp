@@ -239,3 +239,50 @@ TEST_F(Instances, AFileThatCannotBePlayedSaysWhyInThePlayersWindow) {
         EXPECT_TRUE(QTest::qWaitFor(showing, 10000)) << c.shown;
     }
 }
+
+// A pipe in a media file's place is refused at once, whichever road its name takes: the command
+// line, a second start's hand-over, or the playlist's advance at the end of a file. The player
+// never waits at its open (which would hold its windows and its mailbox for good).
+TEST_F(Instances, APipeInAMediaFilesPlaceIsRefusedOnEveryRoad) {
+    testing_support::WatchedPipe first(program / "first.wav"), handed(program / "handed.wav");
+    const std::string why = "\": it is a pipe or a device, not a media file";
+    auto showing = [&](const std::string& name) {
+        return [shown = "Cannot open \"" + name + why] {
+            for (const std::string& text : testing_support::PlayerTexts()) {
+                if (text == shown) return true;
+            }
+            return false;
+        };
+    };
+    QProcess& player = Run(first.path(), {}, true);
+    ASSERT_TRUE(QTest::qWaitFor(MailboxUp, 15000));
+    EXPECT_TRUE(QTest::qWaitFor(showing("first.wav"), 10000));
+
+    QProcess& second = Run(handed.path());
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(showing("handed.wav"), 10000));
+
+    // A short file handed over plays to its end; with nothing selected, the advance tries the
+    // entries from the first on: it passes both pipes over and plays the short file again.
+    QProcess& third = Run(Wav("short.wav", 0.5));
+    ASSERT_TRUE(third.waitForFinished(15000));
+    std::string said;
+    auto times = [&](const testing_support::WatchedPipe& pipe) {
+        const std::string line = "Cannot open \"" + pipe.path() + why;
+        std::size_t n = 0;
+        for (auto at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += player.readAllStandardError().toStdString();
+            return times(first) >= 2 && times(handed) >= 2;
+        },
+        10000))
+        << said;
+    EXPECT_EQ(PlaylistTitles(), (std::vector<std::string>{"first.wav", "handed.wav", "short.wav"}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return PlayerShowing("short.wav"); }, 5000));
+    EXPECT_FALSE(first.Opened());
+    EXPECT_FALSE(handed.Opened());
+}

@@ -1,9 +1,11 @@
 // Small helpers shared by the tests: temporary folders, environment overrides, file fixtures.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace testing_support {
 
@@ -35,6 +37,27 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// A named pipe made at `path`, in a file's place, and a thread that watches whether anyone opens it
+// to read: it opens the other end whenever a reader waits at the open, so that the reader goes on
+// (and reads nothing) rather than waiting for ever, and notes that it did.
+class WatchedPipe {
+public:
+    explicit WatchedPipe(std::string path);
+    ~WatchedPipe();
+    WatchedPipe(const WatchedPipe&) = delete;
+    WatchedPipe& operator=(const WatchedPipe&) = delete;
+
+    const std::string& path() const { return path_; }
+    // True once a reader has opened the pipe.
+    bool Opened() const { return opened_; }
+
+private:
+    std::string path_;
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
 };
 
 // A folder in memory for files a test rewrites often (/dev/shm where it can be written; "" for

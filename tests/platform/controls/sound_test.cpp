@@ -33,6 +33,16 @@ TEST(SndPlaySound, PlaysAWaveFileToItsEndAndFallsBackToTheDefaultSound) {
     EXPECT_TRUE(sndPlaySoundA((dir / "aah.wav").c_str(), SND_ASYNC));
 }
 
+TEST(SndPlaySound, APipeInTheSoundsPlaceIsNotWaitedOn) {
+    ScopedEnv sink("KESTO_AUDIO_SINK", std::string("fakesink"));
+    ScopedEnv module("KESTO_GST_MODULE", std::string(KESTO_GST_MODULE_FILE));
+    TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "aah.wav");
+    EXPECT_FALSE(sndPlaySoundA(pipe.path().c_str(), SND_SYNC | SND_NODEFAULT));
+    EXPECT_FALSE(sndPlaySoundA(pipe.path().c_str(), SND_ASYNC | SND_NODEFAULT));
+    EXPECT_FALSE(pipe.Opened());
+}
+
 TEST(SndPlaySound, ATestCanListenInstead) {
     std::vector<std::string> heard;
     platform::win::SetSoundHandler([&](const std::string& p, UINT f) {

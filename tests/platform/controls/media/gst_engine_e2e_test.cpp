@@ -1,10 +1,13 @@
 // The GStreamer engine end to end: generated media played through null sinks (fakesink, which
 // the engine keeps in real time), on the offscreen platform.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/controls/GstMediaEngine.h"
@@ -77,6 +80,56 @@ TEST_F(GstEngineTest, ALongMp3WithoutALengthHeaderIsTimedWhenOpenReturns) {
     engine_->Open(mp3);
     EXPECT_NEAR(engine_->Duration(), 20.0, 0.2);
 }
+
+// MP3 files of 9.3 s, encoded here: lamemp3enc writes no length header (a Xing frame that counts
+// the frames) unless xingmux adds one, so GStreamer can only estimate their length from the bit
+// rate of the frames it has read; a variable bit rate makes that estimate far off, and it changes
+// while the file plays. The encoder's delay and its last frame add up to 0.1 s.
+struct Mp3File {
+    const char* name;
+    const char* sound;    // gst-launch sources into the encoder, named "in"
+    const char* encoder;  // between the sound and the file
+};
+
+// 3 s of silence, which the encoder writes at its lowest bit rate, then 6.3 s of noise.
+const char* kQuietThenLoud =
+    "concat name=in audiotestsrc wave=silence num-buffers=30 samplesperbuffer=4410 ! "
+    "audio/x-raw,format=S16LE,rate=44100,channels=2 ! in. audiotestsrc wave=white-noise "
+    "num-buffers=63 samplesperbuffer=4410 ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! in.";
+const char* kTone =
+    "audiotestsrc num-buffers=93 samplesperbuffer=4410 ! capsfilter name=in "
+    "caps=audio/x-raw,format=S16LE,rate=44100,channels=2";
+
+class GstEngineMp3LengthTest : public GstEngineTest,
+                               public ::testing::WithParamInterface<Mp3File> {};
+
+TEST_P(GstEngineMp3LengthTest, IsTheFilesLengthFromTheOpenOn) {
+    const std::string mp3 = dir_ / "song.mp3";
+    ASSERT_EQ(media_fixtures::RunPipeline(std::string(GetParam().sound) + " in. ! audioconvert ! " +
+                                          GetParam().encoder + " ! filesink location=" + mp3),
+              "");
+    engine_->Open(mp3);
+    const double length = engine_->Duration();
+    EXPECT_NEAR(length, 9.3, 0.1);
+    // It stays the same while the file plays and after a seek.
+    Pump(500);
+    EXPECT_EQ(engine_->Duration(), length);
+    engine_->Seek(6.0);
+    Pump(200);
+    EXPECT_EQ(engine_->Duration(), length);
+    EXPECT_GT(engine_->Position(), 5.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, GstEngineMp3LengthTest,
+    ::testing::Values(
+        Mp3File{"variable_bit_rate", kQuietThenLoud, "lamemp3enc target=quality quality=2"},
+        Mp3File{"constant_bit_rate", kQuietThenLoud,
+                "lamemp3enc target=bitrate cbr=true bitrate=128"},
+        Mp3File{"behind_id3_tags", kQuietThenLoud,
+                "lamemp3enc ! taginject tags=\"title=Song,artist=Someone\" ! id3v2mux"},
+        Mp3File{"with_a_length_header", kTone, "lamemp3enc ! xingmux"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GstEngineTest, PositionFollowsTheClockAndPauseHoldsIt) {
     const auto start = std::chrono::steady_clock::now();
@@ -172,6 +225,53 @@ TEST_F(GstEngineTest, OpeningAnotherFileDropsTheEndOfTheFirst) {
     EXPECT_LT(engine_->Position(), 1.0);
 }
 
+// The elements that parse and decode a file go once the next file is open: nothing of a file
+// stays behind (a message of the pipeline kept alive holds its element, and with it the element's
+// pads, buffers and tags).
+TEST_F(GstEngineTest, NothingOfAFileStaysOnceTheNextIsOpen) {
+    const std::string mp3 = dir_ / "tone.mp3";
+    ASSERT_EQ(media_fixtures::RunPipeline("audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+                                          "audioconvert ! lamemp3enc ! filesink location=" +
+                                          mp3),
+              "");
+    // The names of the elements gone (kept for the whole run: an element that outlives the test
+    // still reports to it).
+    static std::vector<std::string> gone;
+    gone.clear();
+    std::map<GstElement*, std::string> watched;  // their names
+    for (const std::string& file : {wav_, mp3, wav_}) {
+        engine_->Open(file);
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(engine_->Pipeline()));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            const char* klass =
+                factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS)
+                        : nullptr;
+            // Not decodebin and its kin, which stay to decode the next file.
+            const bool decodes = !GST_IS_BIN(element) && klass &&
+                                 (std::strstr(klass, "Parser") || std::strstr(klass, "Decoder") ||
+                                  std::strstr(klass, "Demuxer"));
+            if (decodes && watched.emplace(element, GST_OBJECT_NAME(element)).second) {
+                g_object_weak_ref(
+                    G_OBJECT(element),
+                    [](gpointer, GObject* object) { gone.push_back(GST_OBJECT_NAME(object)); },
+                    nullptr);
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    engine_->Open("");
+    ASSERT_GE(watched.size(), 4u);  // the wave parser twice, the MP3 parser and its decoder
+    EXPECT_TRUE(WaitFor([&] { return gone.size() == watched.size(); }, 5000))
+        << gone.size() << " of " << watched.size()
+        << " elements went: " << ::testing::PrintToString(gone) << " of "
+        << ::testing::PrintToString(watched);
+}
+
 TEST_F(GstEngineTest, OpeningTheEmptyPathCloses) {
     engine_->Open(wav_);
     engine_->Open("");
@@ -260,6 +360,26 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
     });
+
+// A pipe no one writes to would hold GStreamer's open of it for good, and with it the thread that
+// opens the file.
+TEST_F(GstEngineTest, APipeOrADeviceInAFilesPlaceIsRefusedWithoutOpeningIt) {
+    testing_support::WatchedPipe pipe(dir_ / "pipe.wav");
+    engine_->Open(wav_);
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+        try {
+            engine_->Open(path);
+            ADD_FAILURE() << "Open accepted " << path;
+        } catch (const MediaError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open \"" + path + "\": it is a pipe or a device, not a media file");
+        }
+        EXPECT_EQ(engine_->state(), State::Closed);
+    }
+    EXPECT_FALSE(pipe.Opened());
+    engine_->Open(wav_);
+    EXPECT_NEAR(engine_->Duration(), 2.0, 0.01);
+}
 
 TEST_F(GstEngineTest, CommandsWithoutAFileRaise) {
     EXPECT_THROW(engine_->Play(), MediaError);
