@@ -280,7 +280,7 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
         return 0;
     }
     m_bDeferredPaint = FALSE;
-    m_QuixCanceled = FALSE;
+    m_QuixCanceled.Store(FALSE);
 
     // The effect mask.
     bool useMask = false;
@@ -288,9 +288,9 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
     int maskX = p.EffectX, maskY = p.EffectY, maskW = 0, maskH = 0;
     if (run && p.EffectMask) {
         if (!m_hComposed) {
-            m_QuixError = QUIX_E_NOIMAGE;
+            m_QuixError.Store(QUIX_E_NOIMAGE);
         } else if (m_Mask.GetType() != PICTYPE_BITMAP) {
-            m_QuixError = QUIX_E_MASK;
+            m_QuixError.Store(QUIX_E_MASK);
         } else {
             maskBitmap = BitmapOf(m_Mask, nullptr);
             BITMAP bm{};
@@ -318,7 +318,7 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
     if (run && ((p.Capture == 1 && !m_hComposed) || p.Capture == 5)) {
         if (m_hComposed) DeleteObject(m_hComposed);
         m_hComposed = nullptr;
-        CaptureControl(out, &rc, &m_hComposed, &m_QuixError);
+        CaptureControl(out, &rc, &m_hComposed, m_QuixError.Address());
     }
 
     // The border inset and the square fit.
@@ -397,7 +397,7 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
                     DeleteDC(from);
                     return;
                 }
-                if (p.BackFill == 1) m_QuixError = QUIX_E_NOIMAGE;
+                if (p.BackFill == 1) m_QuixError.Store(QUIX_E_NOIMAGE);
                 BitBlt(dc, 0, 0, width, height, out, rc.left, rc.top, SRCCOPY);
             };
 
@@ -545,13 +545,13 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
                 case 4:
                     if (p.BackStyle == 2) {
                         DoTransition(back.dc, &full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10,
-                                     kIdent, 0, &m_QuixCanceled, 1, 0, 0, 0, 0, nullptr,
-                                     &m_QuixError, 1);
+                                     kIdent, 0, m_QuixCanceled.Address(), 1, 0, 0, 0, 0, nullptr,
+                                     m_QuixError.Address(), 1);
                     } else {
                         DoGradientTransition(back.dc, &full, 0, p.GStyle, p.GSteps, tc(p.GColor1),
                                              tc(p.GColor2), 5, 0, 0, 1, 0, 0, 5, kIdent, 0,
-                                             &m_QuixCanceled, &m_QuixError, 1, 0, 0, 0, 0, nullptr,
-                                             1);
+                                             m_QuixCanceled.Address(), m_QuixError.Address(), 1, 0,
+                                             0, 0, 0, nullptr, 1);
                     }
                     addPicture(back.dc);
                     keyInto(back.dc);
@@ -609,8 +609,8 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
                     fillLikeBackFill(fore);
                     if (p.ForeStyle == 1) {
                         DoTransition(fore, &full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10,
-                                     kIdent, 0, &m_QuixCanceled, 1, 0, 0, 0, 0, nullptr,
-                                     &m_QuixError, 1);
+                                     kIdent, 0, m_QuixCanceled.Address(), 1, 0, 0, 0, 0, nullptr,
+                                     m_QuixError.Address(), 1);
                     }
                 } else if (p.ForeStyle == 4) {
                     HDC pictureDC = CreateCompatibleDC(reference);
@@ -696,7 +696,8 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
     m_EffectAborted = FALSE;
     const short useUpdate = p.UpdateArea != 0 || useMask ? 1 : 0;
     const RECT update{ux, uy, ux + uw, uy + uh};
-    if (p.MultiEffect && run && p.QuixEnabled && !p.Preview && mode != 1 && (m_hWnd || mode == 2)) {
+    if (p.MultiEffect.Load() && run && p.QuixEnabled && !p.Preview && mode != 1 &&
+        (m_hWnd || mode == 2)) {
         if (mode != 2) {
             SelectObject(image, oldImageBitmap);
             if (oldImagePalette) SelectPalette(image, oldImagePalette, TRUE);
@@ -713,13 +714,13 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
         if (p.TStyle == 7) {
             DoCaptureTransition(out, &rc, 0, m_hComposed, p.TGrain, textEffect, p.TDelay,
                                 p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                                p.CancelMode, &m_QuixCanceled, &m_QuixError, 0, 0, 0, 0, useUpdate,
-                                &update, p.QuixEnabled);
+                                p.CancelMode, m_QuixCanceled.Address(), m_QuixError.Address(), 0, 0,
+                                0, 0, useUpdate, &update, p.QuixEnabled);
         } else {
             DoTransition(out, &rc, p.TStyle, 0, tc(p.TBackColor), tc(p.TForeColor), p.TGrain,
                          textEffect, p.TDelay, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth,
-                         kIdent, p.CancelMode, &m_QuixCanceled, 0, 0, 0, 0, useUpdate, &update,
-                         &m_QuixError, p.QuixEnabled);
+                         kIdent, p.CancelMode, m_QuixCanceled.Address(), 0, 0, 0, 0, useUpdate,
+                         &update, m_QuixError.Address(), p.QuixEnabled);
         }
         shown = p.TOnly;
     }
@@ -727,13 +728,13 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
         PaintDissolve(out, p.DMode, p.DEffect1, p.DEffect2, p.DEffect3, [&](SHORT passEffect) {
             BltEffect(out, destX, destY, image, srcX, srcY, uw, uh, p.MGrain, passEffect, p.MDelay,
                       0xCA0749, nullptr, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                      p.CancelMode, &m_QuixCanceled);
+                      p.CancelMode, m_QuixCanceled.Address());
         });
     } else if (!shown) {
         short shownEffect = effectsShown && p.QuixEnabled && mode != 1 ? effect : 0;
         BltEffect(out, destX, destY, image, srcX, srcY, uw, uh, p.MGrain, shownEffect, p.MDelay,
                   SRCCOPY, nullptr, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                  p.CancelMode, &m_QuixCanceled);
+                  p.CancelMode, m_QuixCanceled.Address());
     }
     releaseTarget();
     endImage();
