@@ -277,19 +277,25 @@ public:
     // ---- shapes, pens, brushes and the shape region ----
     HPEN CreateBorderPen(int width, COLORREF colour);
     HBRUSH CreateFillBrush(COLORREF colour);
-    void PaintPolygon(HDC dc, const POINT* points, int count, BOOL shadow, BOOL addRegion);
-    void DrawOctagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawStar(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawTriangle(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                      BOOL addRegion);
-    void DrawDiamond(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawPentagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                      BOOL addRegion);
-    void DrawHexagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawCustomShape(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                         BOOL addRegion);
+    // One pass of a painter: the shadow pass (the drop shadow and the 3-D outline, in shadowColor)
+    // or the main pass, whether the outline joins the shape region, and the back style the paint
+    // composes with.
+    struct ShapePass {
+        BOOL shadow;
+        BOOL addRegion;
+        SHORT backStyle;
+        OLE_COLOR shadowColor;
+    };
+    void PaintPolygon(HDC dc, const POINT* points, int count, const ShapePass& pass);
+    void DrawOctagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawStar(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawTriangle(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawDiamond(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawPentagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawHexagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawCustomShape(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
     // The painter of Shape 6 to 17 over the rectangle.
-    void PaintPointShape(HDC dc, const RECT& r, BOOL shadow, BOOL addRegion);
+    void PaintPointShape(HDC dc, const RECT& r, const ShapePass& pass);
     void AddToShapeRegion(HRGN region);
     BOOL IsCursorInShape();
 
@@ -461,6 +467,28 @@ private:
     template <class F>
     void Held(F&& setters);
     void ClearHotspots();
+
+    // One paint of DrawControl, and its stages in the order the paint runs
+    // (shapectl/ShapectlPaint.cpp).
+    struct PaintJob;
+    bool PaintGate(PaintJob& job);
+    void PlacePaint(PaintJob& job);
+    void TakeEffectMask(PaintJob& job);
+    void ComposePaint(PaintJob& job);
+    void OpenPaintImage(PaintJob& job);
+    void ComposeBackground(PaintJob& job, HDC back);
+    void FillLikeBackFill(const PaintJob& job, HDC dc);
+    void ComposeShadow(PaintJob& job);
+    void ComposeBorders(PaintJob& job);
+    void ComposeShape(PaintJob& job);
+    void ComposeBackStyle(PaintJob& job, HDC back);
+    void ComposeCaption(PaintJob& job);
+    void ComposeForeStyle(PaintJob& job);
+    void ComposeMasked(PaintJob& job);
+    void ShowPaint(PaintJob& job);
+    void KeepComposition(PaintJob& job);
+    void ShowNow(PaintJob& job);
+    void ClosePaintImage(PaintJob& job);
 };
 
 // The property pages the control lists, and the about box's template.
