@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "platform/controls/MediaEngine.h"
+#include "platform/controls/Sounds.h"
 #include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/vb/App.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // Settings are put in place on the disk by a worker, so that the start (which counts itself
     // in the registry) does not wait for the disk before its window shows; the end flushes them.
     platform::registry::SetWriteBehind(true);
+    controls::InstallGstSoundPlayer();
     Form5.Get();
     if (first) QTimer::singleShot(250, [] { controls::PrepareGstEngine(); });
     return app.exec();

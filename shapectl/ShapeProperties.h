@@ -1,8 +1,10 @@
 // The property set of the shape control: one member per property, of the property's type
 // (16-bit signed for short and enumerated properties, 32-bit for long and colour properties, BOOL
-// for Boolean ones), named as the property.
+// for Boolean ones), named as the property. MultiEffect and EffectIncrement are shared words: the
+// effect worker reads them while it runs.
 #pragma once
 
+#include "platform/base/thread.h"
 #include "platform/com/types.h"
 
 struct ShapeProperties {
@@ -24,7 +26,7 @@ struct ShapeProperties {
     LONG NotifyDelay, ZLevel;
     // flags
     BOOL Multitask, Notify, Wand, QuixEnabled, Overlay, Transparent, TEnabled, TOnly, WordWrap,
-        PictureVisible, FontScale, OLEDropAllowed, EffectIncrement, EffectCue, EffectMask,
-        MultiEffect, AutoRedraw, PaintNotify, ManagePalette, Update, Preview, PrinterBanding,
-        Persistence;
+        PictureVisible, FontScale, OLEDropAllowed, EffectCue, EffectMask, AutoRedraw, PaintNotify,
+        ManagePalette, Update, Preview, PrinterBanding, Persistence;
+    platform::base::SharedWord<BOOL> EffectIncrement, MultiEffect;
 };

@@ -11,15 +11,18 @@ IMPLEMENT_DYNCREATE(CShapectlCtrl)
 
 namespace {
 
+using SharedFlag = platform::base::SharedWord<BOOL>;
+
 // One persisted property: its name, kind, member and default.
 struct Persisted {
-    enum Kind { Color, Short, Long, Bool, String, Picture } kind;
+    enum Kind { Color, Short, Long, Bool, SharedBool, String, Picture } kind;
     const char* name;
     OLE_COLOR ShapeProperties::*color = nullptr;
     SHORT ShapeProperties::*shortValue = nullptr;
     LONG ShapeProperties::*longValue = nullptr;  // Long and Bool members
     int picture = -1;  // 0 Picture, 1 to 6 Frame1 to Frame6, 7 Mask, 8 MouseIcon
     LONG def = 0;
+    SharedFlag ShapeProperties::*sharedFlag = nullptr;  // the flags the effect worker reads
 };
 
 constexpr Persisted C(const char* n, OLE_COLOR ShapeProperties::*m, OLE_COLOR d) {
@@ -33,6 +36,9 @@ constexpr Persisted L(const char* n, LONG ShapeProperties::*m, LONG d) {
 }
 constexpr Persisted B(const char* n, BOOL ShapeProperties::*m, BOOL d) {
     return {Persisted::Bool, n, nullptr, nullptr, m, -1, d};
+}
+constexpr Persisted B(const char* n, SharedFlag ShapeProperties::*m, BOOL d) {
+    return {Persisted::SharedBool, n, nullptr, nullptr, nullptr, -1, d, m};
 }
 constexpr Persisted P(const char* n, int picture) {
     return {Persisted::Picture, n, nullptr, nullptr, nullptr, picture, 0};
@@ -247,6 +253,9 @@ void SetDefault(CShapectlCtrl& c, const Persisted& p) {
         case Persisted::Bool:
             c.m_props.*p.longValue = p.def;
             break;
+        case Persisted::SharedBool:
+            (c.m_props.*p.sharedFlag).Store(p.def);
+            break;
         case Persisted::String:
             c.m_strHFileName.clear();
             break;
@@ -272,6 +281,12 @@ void Exchange(CShapectlCtrl& c, CPropExchange* pPX, const Persisted& p) {
         case Persisted::Bool:
             PX_Bool(pPX, p.name, c.m_props.*p.longValue, p.def);
             break;
+        case Persisted::SharedBool: {
+            BOOL value = (c.m_props.*p.sharedFlag).Load();
+            PX_Bool(pPX, p.name, value, p.def);
+            (c.m_props.*p.sharedFlag).Store(value);
+            break;
+        }
         case Persisted::String:
             PX_String(pPX, p.name, c.m_strHFileName, std::string());
             break;
@@ -287,8 +302,8 @@ void CShapectlCtrl::InitDefaults() {
     for (const auto& p : kCommon) SetDefault(*this, p);
     for (const auto& p : kCurrent) SetDefault(*this, p);
     m_props.Persistence = TRUE;
-    StoreWord<BOOL>(m_QuixCanceled, FALSE);
-    StoreWord<SHORT>(m_QuixError, 0);
+    m_QuixCanceled.Store(FALSE);
+    m_QuixError.Store(0);
     m_PrinterHeight = m_PrinterLeft = m_PrinterTop = m_PrinterWidth = 0;
     // The hotspot count goes to 0 with the records it counts, so that no block outlives its count.
     ClearHotspots();

@@ -3,7 +3,6 @@
 // write-only properties, and its methods.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +32,9 @@ class CShapectlCtrl : public COleControl {
 public:
     CShapectlCtrl();
 
+    template <class T>
+    using SharedWord = platform::base::SharedWord<T>;
+
     // What the redraw path was asked to do, for the container programs and tests: the calls of
     // RedrawControl and of InvalidateWithBackground.
     struct RedrawTrace {
@@ -55,28 +57,21 @@ public:
     HBITMAP m_hPaintImage = nullptr;  // the last paint's image, owned
     HRGN m_hShapeRgn = nullptr;       // the last composed shape, owned
     BOOL m_bNewPalette = TRUE;
-    SHORT m_QuixError = 0;
-    BOOL m_QuixCanceled = FALSE;
+    // QuixError and QuixCanceled: the effect worker and the drawing library on it write them too.
+    SharedWord<SHORT> m_QuixError;
+    SharedWord<BOOL> m_QuixCanceled;
     BOOL m_EffectAborted = FALSE;
     LONG m_PrinterHeight = 0, m_PrinterLeft = 0, m_PrinterTop = 0, m_PrinterWidth = 0;
 
     // ---- the effect worker (shapectl/ShapectlEffect.cpp) ----
     // The words the worker shares with the user-interface thread (the running flag, the handle
     // slot, the cued, cancel and events-advised flags, QuixCanceled, QuixError, MultiEffect and
-    // EffectIncrement) are read and written through LoadWord and StoreWord on both threads.
-    template <class T>
-    static T LoadWord(T& word) {
-        return std::atomic_ref<T>(word).load();
-    }
-    template <class T>
-    static void StoreWord(T& word, T value) {
-        std::atomic_ref<T>(word).store(value);
-    }
+    // EffectIncrement) are shared words: both threads only load and store them atomically.
 
     // What a paint hands to its worker; filled before the worker starts and not rewritten while it
     // lives.
     struct EffectThreadParams {
-        BOOL* pRunning;
+        SharedWord<BOOL>* pRunning;
         HWND hWnd;
         int destX, destY, destW, destH;
         int srcX, srcY, srcW, srcH;
@@ -84,30 +79,30 @@ public:
         const char* pszIdent;
         HBITMAP hPaintImage;  // none in mode 2
         HBITMAP hComposed;
-        BOOL* pCancel;
-        BOOL* pEventsAdvised;
+        SharedWord<BOOL>* pCancel;
+        SharedWord<BOOL>* pEventsAdvised;
         RECT rcUpdate;
         RECT rcPaint;
         SHORT nMGrain, nMEffect, nMDelay, nMultitask;
         BOOL bWand;
         COLORREF crWandColor;
         SHORT nWandWidth, nCancelMode;
-        BOOL* pQuixCanceled;
+        SharedWord<BOOL>* pQuixCanceled;
         BOOL bNotify;
         BOOL bTEnabled;
         SHORT nTStyle, nTGrain, nTEffect, nTDelay;
-        SHORT* pQuixError;
+        SharedWord<SHORT>* pQuixError;
         SHORT nReserved[4];
         SHORT nUseUpdateRect;
         BOOL bQuixEnabled;
         COLORREF crTBackColor, crTForeColor;
         BOOL bTOnly;
         SHORT nDMode, nDEffect1, nDEffect2, nDEffect3;
-        HANDLE* phThread;
+        SharedWord<HANDLE>* phThread;
         platform::base::WorkerThread* pThread;
-        BOOL* pCued;
-        BOOL* pMultiEffect;
-        BOOL* pEffectIncrement;
+        SharedWord<BOOL>* pCued;
+        SharedWord<BOOL>* pMultiEffect;
+        SharedWord<BOOL>* pEffectIncrement;
         SHORT nPaintMode;
         HWND hWndHost;
         HDC hTargetDC;
@@ -120,11 +115,11 @@ public:
     EffectThreadParams m_EffectParams{};
     platform::base::WorkerThread* m_pEffectThread = nullptr;  // the thread object of the last paint
     std::unique_ptr<platform::base::WorkerThread> m_effectWorker;  // owns it until the next paint
-    HANDLE m_hEffectThread = nullptr;                              // the handle slot
-    BOOL m_bEffectRunning = FALSE;
-    BOOL m_bEffectCued = FALSE;
-    BOOL m_bEffectCancel = FALSE;
-    BOOL m_bEventsAdvised = TRUE;
+    SharedWord<HANDLE> m_hEffectThread;                            // the handle slot
+    SharedWord<BOOL> m_bEffectRunning;
+    SharedWord<BOOL> m_bEffectCued;
+    SharedWord<BOOL> m_bEffectCancel;
+    SharedWord<BOOL> m_bEventsAdvised{TRUE};
     BOOL m_bInEffectComplete = FALSE;
     UINT m_nEffectGeneration = 0;
 
@@ -214,7 +209,7 @@ public:
     HRESULT GetClassID(LPCLSID pclsid) override;
     UINT GetUserTypeNameID() override { return IDS_SHAPECTL; }
     DWORD GetMiscStatus() override { return 0x22191; }
-    void OnEventAdvise(BOOL bAdvise) override { StoreWord(m_bEventsAdvised, bAdvise); }
+    void OnEventAdvise(BOOL bAdvise) override { m_bEventsAdvised.Store(bAdvise); }
     BOOL OnMapPropertyToPage(DISPID dispid, LPCLSID lpclsid, BOOL* pbPageOptional) override;
     LPCLSID GetPropPageIDs(ULONG& cPropPages) override;
     void AboutBox() override;
@@ -282,19 +277,25 @@ public:
     // ---- shapes, pens, brushes and the shape region ----
     HPEN CreateBorderPen(int width, COLORREF colour);
     HBRUSH CreateFillBrush(COLORREF colour);
-    void PaintPolygon(HDC dc, const POINT* points, int count, BOOL shadow, BOOL addRegion);
-    void DrawOctagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawStar(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawTriangle(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                      BOOL addRegion);
-    void DrawDiamond(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawPentagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                      BOOL addRegion);
-    void DrawHexagon(HDC dc, int left, int top, int right, int bottom, BOOL shadow, BOOL addRegion);
-    void DrawCustomShape(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                         BOOL addRegion);
+    // One pass of a painter: the shadow pass (the drop shadow and the 3-D outline, in shadowColor)
+    // or the main pass, whether the outline joins the shape region, and the back style the paint
+    // composes with.
+    struct ShapePass {
+        BOOL shadow;
+        BOOL addRegion;
+        SHORT backStyle;
+        OLE_COLOR shadowColor;
+    };
+    void PaintPolygon(HDC dc, const POINT* points, int count, const ShapePass& pass);
+    void DrawOctagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawStar(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawTriangle(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawDiamond(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawPentagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawHexagon(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
+    void DrawCustomShape(HDC dc, int left, int top, int right, int bottom, const ShapePass& pass);
     // The painter of Shape 6 to 17 over the rectangle.
-    void PaintPointShape(HDC dc, const RECT& r, BOOL shadow, BOOL addRegion);
+    void PaintPointShape(HDC dc, const RECT& r, const ShapePass& pass);
     void AddToShapeRegion(HRGN region);
     BOOL IsCursorInShape();
 
@@ -466,6 +467,28 @@ private:
     template <class F>
     void Held(F&& setters);
     void ClearHotspots();
+
+    // One paint of DrawControl, and its stages in the order the paint runs
+    // (shapectl/ShapectlPaint.cpp).
+    struct PaintJob;
+    bool PaintGate(PaintJob& job);
+    void PlacePaint(PaintJob& job);
+    void TakeEffectMask(PaintJob& job);
+    void ComposePaint(PaintJob& job);
+    void OpenPaintImage(PaintJob& job);
+    void ComposeBackground(PaintJob& job, HDC back);
+    void FillLikeBackFill(const PaintJob& job, HDC dc);
+    void ComposeShadow(PaintJob& job);
+    void ComposeBorders(PaintJob& job);
+    void ComposeShape(PaintJob& job);
+    void ComposeBackStyle(PaintJob& job, HDC back);
+    void ComposeCaption(PaintJob& job);
+    void ComposeForeStyle(PaintJob& job);
+    void ComposeMasked(PaintJob& job);
+    void ShowPaint(PaintJob& job);
+    void KeepComposition(PaintJob& job);
+    void ShowNow(PaintJob& job);
+    void ClosePaintImage(PaintJob& job);
 };
 
 // The property pages the control lists, and the about box's template.

@@ -7,8 +7,8 @@
 //   drawing library passes between the steps of an effect; so a paused worker stops at its next
 //   step, and what the host sees (EffectStatus 0 none, 1 suspended or cued, 2 running) is what
 //   suspend and resume give.
-// - Every word the two threads share is read and written atomically on both sides (LoadWord and
-//   StoreWord; the drawing library does the same with the words it is given by pointer). The
+// - Every word the two threads share is a shared word, loaded and stored atomically on both sides
+//   (the drawing library does the same with the words it is given by pointer). The
 //   parameter block and the paint image are written before the worker is resumed and not again
 //   while it lives. The worker reports back only by posting WM_EFFECTCOMPLETE to the control's
 //   window; the completion step and the Notify event run on the user-interface thread.
@@ -52,11 +52,6 @@ int PriorityOf(SHORT effectPriority) {
         default:
             return THREAD_PRIORITY_NORMAL;
     }
-}
-
-template <class T>
-T Load(T* word) {
-    return CShapectlCtrl::LoadWord(*word);
 }
 
 }  // namespace
@@ -115,31 +110,33 @@ DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
         }
     };
     auto end = [&] {
-        StoreWord(*b->pRunning, FALSE);
-        StoreWord(*b->phThread, static_cast<HANDLE>(nullptr));
+        b->pRunning->Store(FALSE);
+        b->phThread->Store(nullptr);
         return DWORD{0};
     };
 
-    if (b->bTEnabled && !Load(b->pCancel)) {
+    if (b->bTEnabled && !b->pCancel->Load()) {
         if (b->nTStyle == 7) {
             DoThreadCaptureTransition(
                 target, &b->rcPaint, 0, b->hComposed, b->nTGrain, b->nTEffect, b->nTDelay,
                 b->nMultitask, b->bWand, b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                b->pQuixCanceled, b->pQuixError, b->nReserved[0], b->nReserved[1], b->nReserved[2],
-                b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate, b->bQuixEnabled, b->pCancel,
-                b->hWnd, b->pThread, b->pCued, b->pMultiEffect, b->pEffectIncrement);
+                b->pQuixCanceled->Address(), b->pQuixError->Address(), b->nReserved[0],
+                b->nReserved[1], b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate,
+                b->bQuixEnabled, b->pCancel->Address(), b->hWnd, b->pThread, b->pCued->Address(),
+                b->pMultiEffect->Address(), b->pEffectIncrement->Address());
         } else {
             DoThreadTransition(target, &b->rcPaint, b->nTStyle, 0, b->crTBackColor, b->crTForeColor,
                                b->nTGrain, b->nTEffect, b->nTDelay, b->nMultitask, b->bWand,
                                b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                               b->pQuixCanceled, b->nReserved[0], b->nReserved[1], b->nReserved[2],
-                               b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate, b->pQuixError,
-                               b->bQuixEnabled, b->pCancel, b->hWnd, b->pThread, b->pCued,
-                               b->pMultiEffect, b->pEffectIncrement);
+                               b->pQuixCanceled->Address(), b->nReserved[0], b->nReserved[1],
+                               b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate,
+                               b->pQuixError->Address(), b->bQuixEnabled, b->pCancel->Address(),
+                               b->hWnd, b->pThread, b->pCued->Address(), b->pMultiEffect->Address(),
+                               b->pEffectIncrement->Address());
         }
     }
 
-    if ((b->bTOnly && b->bTEnabled) || Load(b->pCancel)) {
+    if ((b->bTOnly && b->bTEnabled) || b->pCancel->Load()) {
         releaseTarget();
     } else if (!b->hPaintImage && !hostTarget) {
         releaseTarget();
@@ -167,11 +164,12 @@ DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
             BltThreadEffect(target, b->destX, b->destY, mem, b->srcX, b->srcY, b->destW, b->destH,
                             b->nMGrain, effect, b->nMDelay, rop, b->hPalette, b->nMultitask,
                             b->bWand, b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                            b->pQuixCanceled, b->pCancel, b->hWnd, b->pThread, b->pCued,
-                            b->pMultiEffect, b->pEffectIncrement);
+                            b->pQuixCanceled->Address(), b->pCancel->Address(), b->hWnd, b->pThread,
+                            b->pCued->Address(), b->pMultiEffect->Address(),
+                            b->pEffectIncrement->Address());
         };
-        if (b->nDMode == 0 || Load(b->pCancel)) {
-            if (!Load(b->pCancel)) blt(b->nMEffect, SRCCOPY);
+        if (b->nDMode == 0 || b->pCancel->Load()) {
+            if (!b->pCancel->Load()) blt(b->nMEffect, SRCCOPY);
         } else {
             PaintDissolve(target, b->nDMode, b->nDEffect1, b->nDEffect2, b->nDEffect3,
                           [&](SHORT effect) { blt(effect, 0xCA0749); });
@@ -185,7 +183,7 @@ DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
     }
 
     // IsWindowVisible from this thread is FALSE also for a window that is gone.
-    if (b->bNotify && IsWindowVisible(b->hWnd) && Load(b->pEventsAdvised)) {
+    if (b->bNotify && IsWindowVisible(b->hWnd) && b->pEventsAdvised->Load()) {
         PostMessageA(b->hWnd, WM_EFFECTCOMPLETE, b->nGeneration, 0);
     }
     return end();
@@ -199,7 +197,7 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
                                       SHORT useUpdateRect) {
     const ShapeProperties& p = m_props;
     auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
-    StoreWord(m_bEffectRunning, TRUE);
+    m_bEffectRunning.Store(TRUE);
 
     EffectThreadParams& b = m_EffectParams;
     b = EffectThreadParams{};
@@ -259,8 +257,8 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
         b.hBackdropBitmap = reinterpret_cast<HBITMAP>(GetCurrentObject(backdrop, OBJ_BITMAP));
     }
     b.nGeneration = ++m_nEffectGeneration;
-    StoreWord(m_bEffectCancel, FALSE);
-    StoreWord(m_bEffectCued, FALSE);
+    m_bEffectCancel.Store(FALSE);
+    m_bEffectCued.Store(FALSE);
 
     std::unique_ptr<platform::base::WorkerThread> worker;
     try {
@@ -276,16 +274,16 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
     m_effectWorker = std::move(worker);
     m_pEffectThread = m_effectWorker.get();
     b.pThread = m_pEffectThread;
-    StoreWord(m_hEffectThread, reinterpret_cast<HANDLE>(m_pEffectThread));
+    m_hEffectThread.Store(reinterpret_cast<HANDLE>(m_pEffectThread));
     if (p.EffectCue) {
-        StoreWord(m_bEffectCued, TRUE);
+        m_bEffectCued.Store(TRUE);
     } else {
         m_pEffectThread->Resume();
     }
 }
 
 BOOL CShapectlCtrl::IsEffectRunning() {
-    return LoadWord(m_hEffectThread) != nullptr && LoadWord(m_bEffectRunning) && m_effectWorker &&
+    return m_hEffectThread.Load() != nullptr && m_bEffectRunning.Load() && m_effectWorker &&
                    m_effectWorker->ExitCode() == STILL_ACTIVE
                ? TRUE
                : FALSE;
@@ -293,7 +291,7 @@ BOOL CShapectlCtrl::IsEffectRunning() {
 
 void CShapectlCtrl::StopEffectThread() {
     if (!IsEffectRunning()) return;
-    StoreWord(m_bEffectCancel, TRUE);
+    m_bEffectCancel.Store(TRUE);
     while (m_effectWorker->Resume() > 1) {
         // every hold is taken back, so that the worker reaches its end
     }
@@ -303,31 +301,31 @@ void CShapectlCtrl::StopEffectThread() {
 void CShapectlCtrl::ForgetEffectThread() {
     StopEffectThread();
     m_pEffectThread = nullptr;
-    StoreWord(m_hEffectThread, static_cast<HANDLE>(nullptr));
+    m_hEffectThread.Store(nullptr);
     m_effectWorker.reset();
 }
 
 void CShapectlCtrl::PauseEffect() {
-    if (!m_pEffectThread || !LoadWord(m_bEffectRunning) || LoadWord(m_bEffectCued)) return;
-    if (m_pEffectThread->Suspend() != kSuspendFailed) StoreWord(m_bEffectCued, TRUE);
+    if (!m_pEffectThread || !m_bEffectRunning.Load() || m_bEffectCued.Load()) return;
+    if (m_pEffectThread->Suspend() != kSuspendFailed) m_bEffectCued.Store(TRUE);
 }
 
 void CShapectlCtrl::ResumeEffect() {
-    if (!m_pEffectThread || !LoadWord(m_bEffectRunning) || !LoadWord(m_bEffectCued)) return;
+    if (!m_pEffectThread || !m_bEffectRunning.Load() || !m_bEffectCued.Load()) return;
     // Cleared first: a worker that holds itself after its next increment sets it again.
-    StoreWord(m_bEffectCued, FALSE);
+    m_bEffectCued.Store(FALSE);
     m_pEffectThread->Resume();
 }
 
 void CShapectlCtrl::AbortEffect() {
     if (!IsEffectRunning()) return;
     StopEffectThread();
-    StoreWord(m_bEffectCued, FALSE);
+    m_bEffectCued.Store(FALSE);
     m_EffectAborted = TRUE;
 }
 
 void CShapectlCtrl::OnEffectPriorityChanged() {
-    if (LoadWord(m_hEffectThread) && LoadWord(m_bEffectRunning) && m_effectWorker) {
+    if (m_hEffectThread.Load() && m_bEffectRunning.Load() && m_effectWorker) {
         m_effectWorker->SetPriority(PriorityOf(m_props.EffectPriority));
     }
 }
@@ -337,7 +335,7 @@ void CShapectlCtrl::OnDestroy() {
 }
 
 LRESULT CShapectlCtrl::OnEffectComplete(WPARAM wParam, LPARAM) {
-    if (!LoadWord(m_bEventsAdvised) || m_bInEffectComplete) return 0;
+    if (!m_bEventsAdvised.Load() || m_bInEffectComplete) return 0;
     m_bInEffectComplete = TRUE;
     if (static_cast<UINT>(wParam) == m_nEffectGeneration) {
         // The current worker posted this at its end: it is done drawing.
@@ -356,7 +354,7 @@ void CShapectlCtrl::OnTimer(UINT_PTR id) {
 }
 
 void CShapectlCtrl::CompletePaint() {
-    if (LoadWord(m_hEffectThread) && LoadWord(m_bEffectRunning)) AbortEffect();
+    if (m_hEffectThread.Load() && m_bEffectRunning.Load()) AbortEffect();
     FireNotify();
 }
 
@@ -377,6 +375,6 @@ BOOL CShapectlCtrl::GetEffectInProgress() {
 
 SHORT CShapectlCtrl::GetEffectStatus() {
     GetNotSupportedAtDesignTime();
-    if (!LoadWord(m_bEffectRunning)) return 0;
-    return LoadWord(m_bEffectCued) ? 1 : 2;
+    if (!m_bEffectRunning.Load()) return 0;
+    return m_bEffectCued.Load() ? 1 : 2;
 }

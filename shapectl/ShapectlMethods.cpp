@@ -147,8 +147,8 @@ void CShapectlCtrl::HResource(const VARIANT& hotdata) {
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(hotdata.parray, &data))) return;
     ULONG size = hotdata.parray->rgsabound[0].cElements;
-    StoreWord<SHORT>(m_QuixError, LoadHotspotResource(static_cast<const BYTE*>(data), size,
-                                                      &m_nHotspots, &m_hHotspots, 1.0f, 1.0f));
+    m_QuixError.Store(LoadHotspotResource(static_cast<const BYTE*>(data), size, &m_nHotspots,
+                                          &m_hHotspots, 1.0f, 1.0f));
     SafeArrayUnaccessData(hotdata.parray);
 }
 
@@ -158,8 +158,8 @@ void CShapectlCtrl::DeleteHotspots() {
 
 void CShapectlCtrl::AddHotspot(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT id, LPCOLESTR name) {
     std::string text = platform::com::Utf8FromWide(name);
-    StoreWord<SHORT>(m_QuixError,
-                     IQuixAddHotspot(x1, y1, x2, y2, id, text.c_str(), &m_nHotspots, &m_hHotspots));
+    m_QuixError.Store(
+        IQuixAddHotspot(x1, y1, x2, y2, id, text.c_str(), &m_nHotspots, &m_hHotspots));
 }
 
 // ---- composition ----
@@ -353,26 +353,26 @@ COLORREF FillColorOf(CShapectlCtrl& c) {
 void CShapectlCtrl::DrawLine(SHORT x1, SHORT y1, SHORT x2, SHORT y2, const VARIANT& color,
                              const VARIANT& box, const VARIANT& fill) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawLine(x1, y1, x2, y2, color, box, fill, m_hComposed, m_props.DrawStyle,
-                                m_props.DrawWidth, m_props.DrawMode, m_props.DrawFillStyle,
-                                FillColorOf(*this));
+    m_QuixError.Store(IQuixDrawLine(x1, y1, x2, y2, color, box, fill, m_hComposed,
+                                    m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode,
+                                    m_props.DrawFillStyle, FillColorOf(*this)));
     RedrawControl();
 }
 
 void CShapectlCtrl::DrawCircle(SHORT x, SHORT y, SHORT radius, const VARIANT& color,
                                const VARIANT& aspect) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawCircle(x, y, radius, color, aspect, m_hComposed, m_props.DrawStyle,
-                                  m_props.DrawWidth, m_props.DrawMode, m_props.DrawFillStyle,
-                                  FillColorOf(*this));
+    m_QuixError.Store(IQuixDrawCircle(x, y, radius, color, aspect, m_hComposed, m_props.DrawStyle,
+                                      m_props.DrawWidth, m_props.DrawMode, m_props.DrawFillStyle,
+                                      FillColorOf(*this)));
     RedrawControl();
 }
 
 void CShapectlCtrl::DrawCurve(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT x3, SHORT y3, SHORT x4,
                               SHORT y4, const VARIANT& color) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawCurve(x1, y1, x2, y2, x3, y3, x4, y4, color, m_hComposed,
-                                 m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode);
+    m_QuixError.Store(IQuixDrawCurve(x1, y1, x2, y2, x3, y3, x4, y4, color, m_hComposed,
+                                     m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode));
     RedrawControl();
 }
 
@@ -381,35 +381,35 @@ void CShapectlCtrl::DrawPolygon(SHORT x1, SHORT y1, SHORT x2, SHORT y2, const VA
                                 const VARIANT& x5, const VARIANT& y5, const VARIANT& x6,
                                 const VARIANT& y6, const VARIANT& color) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawPolygon(x1, y1, x2, y2, x3, y3, x4, y4, x5, y5, x6, y6, color,
-                                   m_hComposed, m_props.DrawStyle, m_props.DrawWidth,
-                                   m_props.DrawMode, m_props.DrawFillStyle, FillColorOf(*this));
+    m_QuixError.Store(IQuixDrawPolygon(
+        x1, y1, x2, y2, x3, y3, x4, y4, x5, y5, x6, y6, color, m_hComposed, m_props.DrawStyle,
+        m_props.DrawWidth, m_props.DrawMode, m_props.DrawFillStyle, FillColorOf(*this)));
     RedrawControl();
 }
 
 void CShapectlCtrl::DrawRoundRect(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT roundW,
                                   SHORT roundH, const VARIANT& color) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawRoundRect(x1, y1, x2, y2, roundW, roundH, color, m_hComposed,
-                                     m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode,
-                                     m_props.DrawFillStyle, FillColorOf(*this));
+    m_QuixError.Store(IQuixDrawRoundRect(x1, y1, x2, y2, roundW, roundH, color, m_hComposed,
+                                         m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode,
+                                         m_props.DrawFillStyle, FillColorOf(*this)));
     RedrawControl();
 }
 
 void CShapectlCtrl::DrawArc(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT startAngle,
                             SHORT endAngle, const VARIANT& color) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawArc(x1, y1, x2, y2, startAngle, endAngle, color, m_hComposed,
-                               m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode);
+    m_QuixError.Store(IQuixDrawArc(x1, y1, x2, y2, startAngle, endAngle, color, m_hComposed,
+                                   m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode));
     RedrawControl();
 }
 
 void CShapectlCtrl::DrawPie(SHORT x1, SHORT y1, SHORT x2, SHORT y2, SHORT startAngle,
                             SHORT endAngle, const VARIANT& color) {
     if (IsEffectRunning()) return;
-    m_QuixError = IQuixDrawPie(x1, y1, x2, y2, startAngle, endAngle, color, m_hComposed,
-                               m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode,
-                               m_props.DrawFillStyle, FillColorOf(*this));
+    m_QuixError.Store(IQuixDrawPie(x1, y1, x2, y2, startAngle, endAngle, color, m_hComposed,
+                                   m_props.DrawStyle, m_props.DrawWidth, m_props.DrawMode,
+                                   m_props.DrawFillStyle, FillColorOf(*this)));
     RedrawControl();
 }
 
@@ -470,8 +470,7 @@ void CShapectlCtrl::SaveControl(LPCOLESTR filename) {
         HGDIOBJ old = SelectObject(memory, shown);
         BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
         SelectObject(memory, old);
-        StoreWord<SHORT>(m_QuixError,
-                         SaveControlImage(platform::com::Utf8FromWide(filename).c_str(), shown));
+        m_QuixError.Store(SaveControlImage(platform::com::Utf8FromWide(filename).c_str(), shown));
     }
     if (shown) DeleteObject(shown);
     if (memory) DeleteDC(memory);

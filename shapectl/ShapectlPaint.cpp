@@ -219,124 +219,180 @@ SIZE CShapectlCtrl::MeasureCaption() {
 
 // ---- the paint pipeline ----
 
+namespace {
+
+// The host window's drawing context of a mode-2 paint: released on every way out of the paint,
+// unless handed to the effect worker, which releases it at its end.
+class HostContext {
+public:
+    HostContext(HWND window, HDC dc) : window_(window), dc_(dc) {}
+    ~HostContext() { Release(); }
+    HostContext(const HostContext&) = delete;
+    HostContext& operator=(const HostContext&) = delete;
+
+    void Release() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+        dc_ = nullptr;
+    }
+    void HandOver() { dc_ = nullptr; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+}  // namespace
+
+// One paint: what DrawControl is given, and what each stage works out for the stages after it.
+struct CShapectlCtrl::PaintJob {
+    PaintJob(HDC target, HDC backdropDC, const RECT& rect, short paintMode, HWND window)
+        : out(target),
+          backdrop(backdropDC),
+          rc(rect),
+          mode(paintMode),
+          hostWindow(window),
+          host(window, paintMode == 2 ? target : nullptr) {}
+
+    HDC out;           // the output context: the target
+    HDC backdrop;      // the host's backdrop context in mode 2, else none
+    RECT rc;           // the control's rectangle in the output context
+    short mode;        // 0 normal, 1 into a host's backdrop, 2 into a host's drawing context
+    HWND hostWindow;   // the window of the target in mode 2
+    HostContext host;  // the target of mode 2, until it is released or handed to the worker
+    BOOL run = FALSE;
+    bool compose = false;  // the paint keeps its image as the composed bitmap and shows nothing
+
+    // The current frame's picture (bitmaps only) and the paint's palette.
+    HBITMAP picture = nullptr;
+    HPALETTE palette = nullptr;
+
+    // The control's size and full rectangle; the working rectangle, which the shadow and the
+    // borders shrink to the shape's.
+    int width = 0, height = 0;
+    RECT full{}, work{};
+
+    // The effect mask and the area it changes.
+    bool useMask = false;
+    HBITMAP maskBitmap = nullptr;
+    int maskX = 0, maskY = 0, maskW = 0, maskH = 0;
+
+    // The back style the composition sees: a transparent control outside mode 2 is composed as
+    // an opaque one whose BackColor lets the background show.
+    SHORT backStyle = 0;
+    bool transparentAsOpaque = false;
+
+    // The insets: of the borders, of the outer bevel, and of the shape inside the rectangle's
+    // borders.
+    int inset = 0, outer = 0, innerOffset = 0;
+
+    // The image context with the bitmap and palette it had; the reference context.
+    HDC image = nullptr;
+    HGDIOBJ oldImageBitmap = nullptr;
+    HPALETTE oldImagePalette = nullptr;
+    HDC reference = nullptr;
+    bool referenceIsScreen = false;
+
+    // The output: the update rectangle, where it goes on the target and where it comes from in
+    // the image.
+    RECT update{};
+    SHORT useUpdate = 0;
+    POINT dest{}, src{};
+    SIZE size{};
+};
+
 int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short mode,
                                HWND hostWindow) {
-    ShapeProperties& p = m_props;
-    HDC out = target;
-    const RECT rc = *rect;
-    const BOOL run = AmbientUserMode();
-    const bool compose = (p.Capture == 3 && run) || p.Capture == 6;
-    auto releaseTarget = [&] {
-        if (mode == 2) ::ReleaseDC(hostWindow, target);
-    };
-    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    PaintJob job(target, backdrop, *rect, mode, hostWindow);
+    job.run = AmbientUserMode();
+    job.compose = (m_props.Capture == 3 && job.run) || m_props.Capture == 6;
+    if (!PaintGate(job)) return 0;
+    PlacePaint(job);
+    ComposePaint(job);
+    ShowPaint(job);
+    return 0;
+}
 
-    if (mode == 2 && run && (!m_bDrawAllowed || !m_bHostVisible)) {
-        releaseTarget();
-        return 0;
-    }
+// The gate: a hidden host target, PaintNotify, a running effect without AutoRedraw, Update FALSE
+// and a see-through control that waits for its parent end the paint here.
+bool CShapectlCtrl::PaintGate(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    if (job.mode == 2 && job.run && (!m_bDrawAllowed || !m_bHostVisible)) return false;
     m_bHostUpdatePending = FALSE;
-    if (p.PaintNotify && run && mode != 1) {
+    if (p.PaintNotify && job.run && job.mode != 1) {
         FireCustomEvent(5);
-        releaseTarget();
-        return 0;
+        return false;
     }
-    if (run && IsEffectRunning() && !p.AutoRedraw) {
-        releaseTarget();
-        return 0;
-    }
+    if (job.run && IsEffectRunning() && !p.AutoRedraw) return false;
     ForgetEffectThread();  // a running worker (AutoRedraw) is stopped first
     if (m_hPaintImage) DeleteObject(m_hPaintImage);
     m_hPaintImage = nullptr;
 
     // The current frame picture: bitmaps only.
-    HPALETTE palette = nullptr;
-    HBITMAP picture = nullptr;
-    if (CPictureHolder* holder = CurrentFramePicture()) picture = BitmapOf(*holder, &palette);
-    const bool hasPicture = picture != nullptr;
-    if (mode == 1 || mode == 2) palette = m_hBackdropPalette;
+    if (CPictureHolder* holder = CurrentFramePicture()) {
+        job.picture = BitmapOf(*holder, &job.palette);
+    }
+    if (job.mode == 1 || job.mode == 2) job.palette = m_hBackdropPalette;
+    GetControlExtent(&job.width, &job.height);
+    job.full = job.work = RECT{0, 0, job.width, job.height};
 
-    int width = 0, height = 0;
-    GetControlExtent(&width, &height);
-    RECT work{0, 0, width, height};
-    const RECT full = work;
-
-    if (run && !p.Update && !compose && mode != 1) {
-        if (m_hWnd && palette && mode == 0) {
-            if (p.ManagePalette) RealizeWindowPalette(m_hWnd, palette, &m_bNewPalette);
-            SelectPalette(out, palette, TRUE);
-            RealizePalette(out);
+    if (job.run && !p.Update && !job.compose && job.mode != 1) {
+        if (m_hWnd && job.palette && job.mode == 0) {
+            if (p.ManagePalette) RealizeWindowPalette(m_hWnd, job.palette, &m_bNewPalette);
+            SelectPalette(job.out, job.palette, TRUE);
+            RealizePalette(job.out);
         }
-        releaseTarget();
-        return 0;
+        return false;
     }
 
     // A see-through control waits until its parent has repainted what lies behind it.
     bool attached = m_bHostAttached && SUCCEEDED(AttachToBackdropHost());
-    if (!attached && run && !p.Overlay && !m_bDeferredPaint && !compose &&
+    if (!attached && job.run && !p.Overlay && !m_bDeferredPaint && !job.compose &&
         (p.BackStyle == 0 || p.BackStyle == 2 || p.BackStyle == 4)) {
         if (m_hWnd) PostMessageA(m_hWnd, WM_DEFERREDPAINT, 0, 0);
-        releaseTarget();
-        return 0;
+        return false;
     }
     m_bDeferredPaint = FALSE;
-    m_QuixCanceled = FALSE;
+    m_QuixCanceled.Store(FALSE);
+    return true;
+}
 
-    // The effect mask.
-    bool useMask = false;
-    HBITMAP maskBitmap = nullptr;
-    int maskX = p.EffectX, maskY = p.EffectY, maskW = 0, maskH = 0;
-    if (run && p.EffectMask) {
-        if (!m_hComposed) {
-            m_QuixError = QUIX_E_NOIMAGE;
-        } else if (m_Mask.GetType() != PICTYPE_BITMAP) {
-            m_QuixError = QUIX_E_MASK;
-        } else {
-            maskBitmap = BitmapOf(m_Mask, nullptr);
-            BITMAP bm{};
-            if (GetObject(maskBitmap, sizeof bm, &bm)) {
-                useMask = true;
-                maskW = bm.bmWidth;
-                maskH = bm.bmHeight;
-                if (maskX + maskW > width) maskW = width - maskX;
-                if (maskY + maskH > height) maskH = height - maskY;
-            }
-        }
-    }
-
-    // Transparent as opaque: the composition sees BackStyle 1.
-    const bool transparentAsOpaque = p.BackStyle == 0 && mode != 2;
-    if (transparentAsOpaque) p.BackStyle = 1;
+// Placing: the effect mask, the back style as composed, a new shape region, the palette, the
+// capture of what lies behind, the border inset and the square fit of the working rectangle.
+void CShapectlCtrl::PlacePaint(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    if (job.run && p.EffectMask) TakeEffectMask(job);
+    job.transparentAsOpaque = p.BackStyle == 0 && job.mode != 2;
+    job.backStyle = job.transparentAsOpaque ? SHORT{1} : p.BackStyle;
 
     if (m_hShapeRgn) DeleteObject(m_hShapeRgn);
     m_hShapeRgn = CreateRectRgn(0, 0, 0, 0);
-    if (m_hWnd && palette && p.ManagePalette && mode == 0) {
-        RealizeWindowPalette(m_hWnd, palette, &m_bNewPalette);
+    if (m_hWnd && job.palette && p.ManagePalette && job.mode == 0) {
+        RealizeWindowPalette(m_hWnd, job.palette, &m_bNewPalette);
     }
-    if (p.Notify && m_hWnd && run && mode != 1) KillTimer(m_hWnd, m_nInstanceId);
+    if (p.Notify && m_hWnd && job.run && job.mode != 1) KillTimer(m_hWnd, m_nInstanceId);
 
-    if (run && ((p.Capture == 1 && !m_hComposed) || p.Capture == 5)) {
+    if (job.run && ((p.Capture == 1 && !m_hComposed) || p.Capture == 5)) {
         if (m_hComposed) DeleteObject(m_hComposed);
         m_hComposed = nullptr;
-        CaptureControl(out, &rc, &m_hComposed, &m_QuixError);
+        CaptureControl(job.out, &job.rc, &m_hComposed, m_QuixError.Address());
     }
 
-    // The border inset and the square fit.
-    int inset = p.BorderWidth;
-    const int outer = p.BOuterStyle != 0 ? p.BOuterWidth : 0;
+    job.inset = p.BorderWidth;
+    job.outer = p.BOuterStyle != 0 ? p.BOuterWidth : 0;
     if (p.Shape <= 1) {
-        if (p.BInnerStyle != 0) inset += p.BInnerWidth;
-        inset += outer;
+        if (p.BInnerStyle != 0) job.inset += p.BInnerWidth;
+        job.inset += job.outer;
     } else if (p.BOuterStyle != 0) {
-        inset = p.BOuterWidth;
+        job.inset = p.BOuterWidth;
     }
     if (SquareFit(p.Shape)) {
-        if (width > height) {
-            work.left = (width - height) / 2;
-            work.right = work.left + height;
+        RECT& work = job.work;
+        if (job.width > job.height) {
+            work.left = (job.width - job.height) / 2;
+            work.right = work.left + job.height;
         } else {
-            work.top = (height - width) / 2;
-            work.bottom = work.top + width;
+            work.top = (job.height - job.width) / 2;
+            work.bottom = work.top + job.width;
         }
         int adx = std::abs(p.ShadowDropX), ady = std::abs(p.ShadowDropY);
         if (p.ShadowStyle == 1 && adx != ady) {
@@ -344,399 +400,475 @@ int CShapectlCtrl::DrawControl(HDC target, HDC backdrop, const RECT* rect, short
             if (adx < ady) work.right -= ady - adx;
         }
     }
+}
 
-    HDC image = nullptr;
-    HGDIOBJ oldImageBitmap = nullptr;
-    HPALETTE oldImagePalette = nullptr;
-    HDC reference = nullptr;
-    bool referenceIsScreen = false;
+// The effect mask: the area at EffectX, EffectY that the mask covers, cut to the control; no mask
+// without a composed image or with a mask that is not a bitmap.
+void CShapectlCtrl::TakeEffectMask(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    if (!m_hComposed) {
+        m_QuixError.Store(QUIX_E_NOIMAGE);
+        return;
+    }
+    if (m_Mask.GetType() != PICTYPE_BITMAP) {
+        m_QuixError.Store(QUIX_E_MASK);
+        return;
+    }
+    job.maskBitmap = BitmapOf(m_Mask, nullptr);
+    BITMAP bm{};
+    if (!GetObject(job.maskBitmap, sizeof bm, &bm)) return;
+    job.useMask = true;
+    job.maskX = p.EffectX;
+    job.maskY = p.EffectY;
+    job.maskW = bm.bmWidth;
+    job.maskH = bm.bmHeight;
+    if (job.maskX + job.maskW > job.width) job.maskW = job.width - job.maskX;
+    if (job.maskY + job.maskH > job.height) job.maskH = job.height - job.maskY;
+}
 
-    if (mode == 2) {
-        image = backdrop;
-        if (palette) {
-            SelectPalette(out, palette, TRUE);
-            RealizePalette(out);
+// Composing: the whole control (or only the masked area) off screen in the image context. Mode 2
+// composes nothing: the host's backdrop is the image.
+void CShapectlCtrl::ComposePaint(PaintJob& job) {
+    if (job.mode == 2) {
+        job.image = job.backdrop;
+        if (job.palette) {
+            SelectPalette(job.out, job.palette, TRUE);
+            RealizePalette(job.out);
+        }
+        return;
+    }
+    OpenPaintImage(job);
+    if (!job.useMask || job.compose) {
+        MemoryDC back(job.reference, job.width, job.height);
+        if (job.palette) {
+            SelectPalette(back.dc, job.palette, TRUE);
+            RealizePalette(back.dc);
+        }
+        ComposeBackground(job, back.dc);
+        ComposeShadow(job);
+        ComposeBorders(job);
+        ComposeShape(job);
+        ComposeBackStyle(job, back.dc);
+        ComposeCaption(job);
+        ComposeForeStyle(job);
+    } else {
+        ComposeMasked(job);
+    }
+    if (job.referenceIsScreen) {
+        ::ReleaseDC(nullptr, job.reference);
+    } else {
+        ReleaseDC(job.reference);
+    }
+}
+
+// The reference context (what lies beneath the control, or the screen's), and the image context
+// holding a new paint image of the control's size (of the masked area's with the mask).
+void CShapectlCtrl::OpenPaintImage(PaintJob& job) {
+    job.reference = GetDC(nullptr, OLEDC_PAINTBKGND);
+    if (!job.reference) {
+        job.reference = ::GetDC(nullptr);
+        job.referenceIsScreen = true;
+    }
+    job.image = CreateCompatibleDC(job.reference);
+    const bool masked = job.useMask && !job.compose;
+    const int imageW = masked ? std::max(job.maskW, 0) : job.width;
+    const int imageH = masked ? std::max(job.maskH, 0) : job.height;
+    m_hPaintImage = CreateCompatibleBitmap(job.reference, std::max(imageW, 1), std::max(imageH, 1));
+    job.oldImageBitmap = SelectObject(job.image, m_hPaintImage);
+    if (job.palette) {
+        job.oldImagePalette = SelectPalette(job.image, job.palette, TRUE);
+        RealizePalette(job.image);
+        SelectPalette(job.out, job.palette, TRUE);
+        RealizePalette(job.out);
+    }
+    SetBkMode(job.image, job.backStyle < 1 ? TRANSPARENT : OPAQUE);
+}
+
+// The background, into the image and into the background context that the back styles key in.
+void CShapectlCtrl::ComposeBackground(PaintJob& job, HDC back) {
+    const ShapeProperties& p = m_props;
+    const int width = job.width, height = job.height;
+    if (job.run || p.DesignStyle != 1) {
+        if (p.BackFill == 0 || p.BackFill == 1) {
+            FillLikeBackFill(job, job.image);
+            if (p.BackFill == 1 && m_hComposed) {
+                FillLikeBackFill(job, back);
+            } else {
+                BitBlt(back, 0, 0, width, height, job.image, 0, 0, SRCCOPY);
+            }
+        } else {
+            HBRUSH surround = CreateSolidBrush(TranslateColor(p.SurroundColor));
+            FillRect(job.image, &job.full, surround);
+            DeleteObject(surround);
+            BitBlt(back, 0, 0, width, height, job.out, job.rc.left, job.rc.top, SRCCOPY);
         }
     } else {
-        reference = GetDC(nullptr, OLEDC_PAINTBKGND);
-        if (!reference) {
-            reference = ::GetDC(nullptr);
-            referenceIsScreen = true;
-        }
-        image = CreateCompatibleDC(reference);
-        const int imageW = useMask && !compose ? std::max(maskW, 0) : width;
-        const int imageH = useMask && !compose ? std::max(maskH, 0) : height;
-        m_hPaintImage = CreateCompatibleBitmap(reference, std::max(imageW, 1), std::max(imageH, 1));
-        oldImageBitmap = SelectObject(image, m_hPaintImage);
-        if (palette) {
-            oldImagePalette = SelectPalette(image, palette, TRUE);
-            RealizePalette(image);
-            SelectPalette(out, palette, TRUE);
-            RealizePalette(out);
-        }
-        SetBkMode(image, p.BackStyle < 1 ? TRANSPARENT : OPAQUE);
+        HBRUSH ambient = CreateSolidBrush(TranslateColor(AmbientBackColor()));
+        FillRect(job.image, &job.full, ambient);
+        FillRect(back, &job.full, ambient);
+        DeleteObject(ambient);
+    }
+    SetBkMode(job.image, TRANSPARENT);
+    SetMapMode(job.image, MM_TEXT);
+}
 
-        if (!useMask || compose) {
-            MemoryDC back(reference, width, height);
-            if (palette) {
-                SelectPalette(back.dc, palette, TRUE);
-                RealizePalette(back.dc);
-            }
-            // What the back fill puts into a context: the composed image over white, or what the
-            // output context shows at the control's place.
-            auto fillLikeBackFill = [&](HDC dc) {
-                if (p.BackFill == 1 && m_hComposed) {
-                    PatBlt(dc, 0, 0, width, height, WHITENESS);
-                    HDC from = CreateCompatibleDC(nullptr);
-                    HGDIOBJ old = SelectObject(from, m_hComposed);
-                    BITMAP bm{};
-                    GetObject(m_hComposed, sizeof bm, &bm);
-                    BitBlt(dc, 0, 0, std::min<int>(width, bm.bmWidth),
-                           std::min<int>(height, bm.bmHeight), from, 0, 0, SRCCOPY);
-                    SelectObject(from, old);
-                    DeleteDC(from);
-                    return;
-                }
-                if (p.BackFill == 1) m_QuixError = QUIX_E_NOIMAGE;
-                BitBlt(dc, 0, 0, width, height, out, rc.left, rc.top, SRCCOPY);
-            };
+// What the back fill puts into a context: the composed image over white, or what the output
+// context shows at the control's place.
+void CShapectlCtrl::FillLikeBackFill(const PaintJob& job, HDC dc) {
+    const int width = job.width, height = job.height;
+    if (m_props.BackFill == 1 && m_hComposed) {
+        PatBlt(dc, 0, 0, width, height, WHITENESS);
+        HDC from = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(from, m_hComposed);
+        BITMAP bm{};
+        GetObject(m_hComposed, sizeof bm, &bm);
+        BitBlt(dc, 0, 0, std::min<int>(width, bm.bmWidth), std::min<int>(height, bm.bmHeight), from,
+               0, 0, SRCCOPY);
+        SelectObject(from, old);
+        DeleteDC(from);
+        return;
+    }
+    if (m_props.BackFill == 1) m_QuixError.Store(QUIX_E_NOIMAGE);
+    BitBlt(dc, 0, 0, width, height, job.out, job.rc.left, job.rc.top, SRCCOPY);
+}
 
-            // Background.
-            if (run || p.DesignStyle != 1) {
-                if (p.BackFill == 0 || p.BackFill == 1) {
-                    fillLikeBackFill(image);
-                    if (p.BackFill == 1 && m_hComposed) {
-                        fillLikeBackFill(back.dc);
-                    } else {
-                        BitBlt(back.dc, 0, 0, width, height, image, 0, 0, SRCCOPY);
-                    }
-                } else {
-                    HBRUSH surround = CreateSolidBrush(tc(p.SurroundColor));
-                    FillRect(image, &full, surround);
-                    DeleteObject(surround);
-                    BitBlt(back.dc, 0, 0, width, height, out, rc.left, rc.top, SRCCOPY);
-                }
+// The drop shadow; then the working rectangle shrinks by the drops.
+void CShapectlCtrl::ComposeShadow(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    const int dx = p.ShadowDropX, dy = p.ShadowDropY;
+    if (p.ShadowStyle != 1 || (dx == 0 && dy == 0)) return;
+    const COLORREF shadowColour = TranslateColor(p.ShadowColor);
+    RECT s = job.work;
+    const int extra = job.inset != 0 && p.Shape > 1 ? 2 * job.outer : 0;
+    if (dx > 0) s.left += dx + extra;
+    if (dx < 0) s.right -= -dx + extra;
+    if (dy > 0) s.top += dy + extra;
+    if (dy < 0) s.bottom -= -dy + extra;
+    if (p.Shape >= 6) {
+        PaintPointShape(job.image, s, ShapePass{TRUE, FALSE, job.backStyle, p.ShadowColor});
+    } else {
+        SetBkColor(job.image, shadowColour);
+        HPEN pen = CreateBorderPen(job.inset + (p.Shape > 1 ? p.BorderWidth : 0), shadowColour);
+        HBRUSH brush =
+            job.backStyle < 1 ? CreateFillBrush(shadowColour) : CreateSolidBrush(shadowColour);
+        SetBkMode(job.image, job.backStyle < 1 ? TRANSPARENT : OPAQUE);
+        Tools tools(job.image, pen, brush);
+        DrawBox(job.image, p.Shape, s);
+    }
+    RECT& work = job.work;
+    if (dx < 0) work.left += -dx;
+    if (dx > 0) work.right -= dx;
+    if (dy < 0) work.top += -dy;
+    if (dy > 0) work.bottom -= dy;
+}
+
+// The borders: the bevels and the border of the rectangle and the square, or the 3-D outline of
+// the other shapes (moved up-left, then down-right).
+void CShapectlCtrl::ComposeBorders(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    RECT& work = job.work;
+    const int inset = job.inset, outer = job.outer;
+    if (inset != 0 && p.Shape > 1 && p.BOuterStyle > 0 && job.backStyle > 0) {
+        work.left += inset;
+        work.top += inset;
+        work.right -= inset;
+        work.bottom -= inset;
+    }
+
+    if (p.Shape <= 1) {
+        DrawBorder(job.image, &work, 0, p.BOuterStyle, p.BOuterWidth, tc(p.BOuterColor1),
+                   tc(p.BOuterColor2), p.BInnerStyle, p.BInnerWidth, tc(p.BInnerColor1),
+                   tc(p.BInnerColor2), p.BorderWidth, tc(p.BorderColor), 1, 0, 0, 0);
+        if (p.BorderWidth != 0) {
+            Tools tools(job.image, CreateBorderPen(p.BorderWidth, tc(p.BorderColor)), NullBrush());
+            Rectangle(job.image, work.left + outer, work.top + outer, work.right - outer,
+                      work.bottom - outer);
+        }
+        job.innerOffset = outer + p.BorderWidth + (p.BInnerStyle != 0 ? p.BInnerWidth : 0);
+    }
+
+    if (p.Shape >= 2 && (p.BOuterStyle == 1 || p.BOuterStyle == 2) && job.backStyle >= 1) {
+        OLE_COLOR colours[2] = {p.BOuterColor1, p.BOuterColor2};
+        if (p.BOuterStyle == 2) std::swap(colours[0], colours[1]);
+        for (int pass = 0; pass < 2; ++pass) {
+            int d = pass == 0 ? -inset : inset;
+            RECT r{work.left + d, work.top + d, work.right + d, work.bottom + d};
+            if (p.Shape <= 5) {
+                COLORREF c = tc(colours[pass]);
+                Tools tools(job.image, CreatePen(PS_INSIDEFRAME, p.BOuterWidth, c),
+                            CreateSolidBrush(c));
+                DrawBox(job.image, p.Shape, r);
+                AddToShapeRegion(BoxRegion(p.Shape, r));
             } else {
-                HBRUSH ambient = CreateSolidBrush(tc(AmbientBackColor()));
-                FillRect(image, &full, ambient);
-                FillRect(back.dc, &full, ambient);
-                DeleteObject(ambient);
+                PaintPointShape(job.image, r, ShapePass{TRUE, TRUE, job.backStyle, colours[pass]});
             }
-            SetBkMode(image, TRANSPARENT);
-            SetMapMode(image, MM_TEXT);
-
-            // Drop shadow.
-            const COLORREF shadowColour = tc(p.ShadowColor);
-            const int dx = p.ShadowDropX, dy = p.ShadowDropY;
-            if (p.ShadowStyle == 1 && (dx != 0 || dy != 0)) {
-                RECT s = work;
-                int extra = inset != 0 && p.Shape > 1 ? 2 * outer : 0;
-                if (dx > 0) s.left += dx + extra;
-                if (dx < 0) s.right -= -dx + extra;
-                if (dy > 0) s.top += dy + extra;
-                if (dy < 0) s.bottom -= -dy + extra;
-                if (p.Shape >= 6) {
-                    PaintPointShape(image, s, TRUE, FALSE);
-                } else {
-                    SetBkColor(image, shadowColour);
-                    HPEN pen =
-                        CreateBorderPen(inset + (p.Shape > 1 ? p.BorderWidth : 0), shadowColour);
-                    HBRUSH brush = p.BackStyle < 1 ? CreateFillBrush(shadowColour)
-                                                   : CreateSolidBrush(shadowColour);
-                    SetBkMode(image, p.BackStyle < 1 ? TRANSPARENT : OPAQUE);
-                    Tools tools(image, pen, brush);
-                    DrawBox(image, p.Shape, s);
-                }
-                if (dx < 0) work.left += -dx;
-                if (dx > 0) work.right -= dx;
-                if (dy < 0) work.top += -dy;
-                if (dy > 0) work.bottom -= dy;
-            }
-
-            if (inset != 0 && p.Shape > 1 && p.BOuterStyle > 0 && p.BackStyle > 0) {
-                work.left += inset;
-                work.top += inset;
-                work.right -= inset;
-                work.bottom -= inset;
-            }
-
-            // Borders of the rectangle and the square.
-            int innerOffset = 0;
-            if (p.Shape <= 1) {
-                DrawBorder(image, &work, 0, p.BOuterStyle, p.BOuterWidth, tc(p.BOuterColor1),
-                           tc(p.BOuterColor2), p.BInnerStyle, p.BInnerWidth, tc(p.BInnerColor1),
-                           tc(p.BInnerColor2), p.BorderWidth, tc(p.BorderColor), 1, 0, 0, 0);
-                if (p.BorderWidth != 0) {
-                    Tools tools(image, CreateBorderPen(p.BorderWidth, tc(p.BorderColor)),
-                                NullBrush());
-                    Rectangle(image, work.left + outer, work.top + outer, work.right - outer,
-                              work.bottom - outer);
-                }
-                innerOffset = outer + p.BorderWidth + (p.BInnerStyle != 0 ? p.BInnerWidth : 0);
-            }
-
-            // The 3-D outline of the other shapes: up-left, then down-right.
-            if (p.Shape >= 2 && (p.BOuterStyle == 1 || p.BOuterStyle == 2) && p.BackStyle >= 1) {
-                OLE_COLOR colours[2] = {p.BOuterColor1, p.BOuterColor2};
-                if (p.BOuterStyle == 2) std::swap(colours[0], colours[1]);
-                for (int pass = 0; pass < 2; ++pass) {
-                    int d = pass == 0 ? -inset : inset;
-                    RECT r{work.left + d, work.top + d, work.right + d, work.bottom + d};
-                    if (p.Shape <= 5) {
-                        COLORREF c = tc(colours[pass]);
-                        Tools tools(image, CreatePen(PS_INSIDEFRAME, p.BOuterWidth, c),
-                                    CreateSolidBrush(c));
-                        DrawBox(image, p.Shape, r);
-                        AddToShapeRegion(BoxRegion(p.Shape, r));
-                    } else {
-                        OLE_COLOR saved = p.ShadowColor;
-                        p.ShadowColor = colours[pass];
-                        PaintPointShape(image, r, TRUE, TRUE);
-                        p.ShadowColor = saved;
-                    }
-                }
-            }
-
-            // The shape.
-            if (p.Shape <= 1) {
-                work.left += innerOffset;
-                work.top += innerOffset;
-                work.right += 1 - innerOffset;
-                work.bottom += 1 - innerOffset;
-            }
-            if (p.Shape >= 6) {
-                PaintPointShape(image, work, FALSE, TRUE);
-            } else {
-                SetBkColor(image, tc(p.FillStyle != 0 ? p.BackColor : p.FillColor));
-                HPEN pen = p.Shape <= 1 ? reinterpret_cast<HPEN>(GetStockObject(NULL_PEN))
-                                        : CreateBorderPen(p.BorderWidth, tc(p.BorderColor));
-                HBRUSH brush = p.FillStyle == 1 && p.BackStyle > 0
-                                   ? CreateSolidBrush(tc(p.BackColor))
-                                   : CreateFillBrush(tc(p.FillColor));
-                {
-                    Tools tools(image, pen, brush);
-                    DrawBox(image, p.Shape, work);
-                }
-                if (p.Shape <= 1) {
-                    AddToShapeRegion(CreateRectRgn(work.left - inset, work.top - inset,
-                                                   work.right + inset - 1,
-                                                   work.bottom + inset - 1));
-                } else {
-                    AddToShapeRegion(BoxRegion(p.Shape, work));
-                }
-            }
-
-            // The back style: the fill colour key BackColor lets a back picture show.
-            const POINT corner{work.right, work.bottom};
-            auto addPicture = [&](HDC dc) {
-                if (!hasPicture) return;
-                AddImageToControl(dc, &full, picture, palette, 0, p.PictureVisible, p.PictureAlign,
-                                  p.PictureX, p.PictureY, &m_nHotspotX, &m_nHotspotY, p.BackStyle,
-                                  run, p.Transparent, tc(p.TransparentColor));
-            };
-            auto keyInto = [&](HDC from) {
-                SetBkColor(image, RGB(255, 255, 255));
-                SetTextColor(image, RGB(0, 0, 0));
-                SetMapMode(from, MM_TEXT);
-                CreateTransparentBitmap(image, 0, 0, corner.x, corner.y, tc(p.BackColor), from);
-            };
-            switch (p.BackStyle) {
-                case 2:
-                case 4:
-                    if (p.BackStyle == 2) {
-                        DoTransition(back.dc, &full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10,
-                                     kIdent, 0, &m_QuixCanceled, 1, 0, 0, 0, 0, nullptr,
-                                     &m_QuixError, 1);
-                    } else {
-                        DoGradientTransition(back.dc, &full, 0, p.GStyle, p.GSteps, tc(p.GColor1),
-                                             tc(p.GColor2), 5, 0, 0, 1, 0, 0, 5, kIdent, 0,
-                                             &m_QuixCanceled, &m_QuixError, 1, 0, 0, 0, 0, nullptr,
-                                             1);
-                    }
-                    addPicture(back.dc);
-                    keyInto(back.dc);
-                    break;
-                case 3: {
-                    HBITMAP gradient = GetGradientBitmap(reference, &full, 0, p.GStyle, p.GSteps,
-                                                         tc(p.GColor1), tc(p.GColor2));
-                    HDC g = CreateCompatibleDC(reference);
-                    HGDIOBJ old = SelectObject(g, gradient);
-                    addPicture(g);
-                    keyInto(g);
-                    SelectObject(g, old);
-                    DeleteDC(g);
-                    if (gradient) DeleteObject(gradient);
-                    break;
-                }
-                case 1:
-                case 5:
-                    if ((hasPicture && p.PictureVisible) || transparentAsOpaque) {
-                        MemoryDC copy(reference, width, height);
-                        BitBlt(copy.dc, 0, 0, width, height, transparentAsOpaque ? back.dc : image,
-                               0, 0, SRCCOPY);
-                        addPicture(copy.dc);
-                        keyInto(copy.dc);
-                    }
-                    break;
-                default:
-                    break;
-            }
-
-            // The caption.
-            HFONT font = CreateCaptionFont(image);
-            HGDIOBJ oldFont = SelectObject(image, font);
-            const std::string& caption = InternalGetText();
-            PaintTextInControl(image, &full, p.Font3D, p.FontDropX, p.FontDropY, p.FontBlockSize,
-                               p.BOuterStyle, p.BOuterWidth, p.BInnerStyle, p.BInnerWidth,
-                               p.BorderWidth, caption.c_str(), p.TextX, p.TextY, p.Alignment,
-                               p.WordWrap, tc(p.ForeColor), tc(p.Font3DColor1), tc(p.Font3DColor2),
-                               tc(p.FontShadowColor), tc(p.FontOutlineColor), 0);
-            SelectObject(image, oldFont);
-            DeleteObject(font);
-
-            // The fore style: the caption, drawn in ForeColor, takes the fore image.
-            if (p.ForeStyle >= 1 && p.ForeStyle <= 4 && (p.ForeStyle != 4 || hasPicture)) {
-                HDC fore = CreateCompatibleDC(reference);
-                HBITMAP foreBitmap = nullptr;
-                if (p.ForeStyle == 2) {
-                    foreBitmap = GetGradientBitmap(reference, &full, 0, p.FGStyle, p.FGSteps,
-                                                   tc(p.FGColor1), tc(p.FGColor2));
-                } else {
-                    foreBitmap = CreateCompatibleBitmap(reference, width, height);
-                }
-                HGDIOBJ oldFore = SelectObject(fore, foreBitmap);
-                if (p.ForeStyle == 1 || p.ForeStyle == 3) {
-                    fillLikeBackFill(fore);
-                    if (p.ForeStyle == 1) {
-                        DoTransition(fore, &full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10,
-                                     kIdent, 0, &m_QuixCanceled, 1, 0, 0, 0, 0, nullptr,
-                                     &m_QuixError, 1);
-                    }
-                } else if (p.ForeStyle == 4) {
-                    HDC pictureDC = CreateCompatibleDC(reference);
-                    HGDIOBJ oldPicture = SelectObject(pictureDC, picture);
-                    if (palette) {
-                        SelectPalette(pictureDC, palette, TRUE);
-                        RealizePalette(pictureDC);
-                    }
-                    BITMAP bm{};
-                    GetObject(picture, sizeof bm, &bm);
-                    TileImage(fore, width, height, 0, pictureDC, 0, 0, bm.bmWidth, bm.bmHeight);
-                    SelectObject(pictureDC, oldPicture);
-                    DeleteDC(pictureDC);
-                }
-                CreateTransparentBitmap(image, 0, 0, width, height, tc(p.ForeColor), fore);
-                SelectObject(fore, oldFore);
-                DeleteDC(fore);
-                if (foreBitmap) DeleteObject(foreBitmap);
-            }
-        } else {
-            // Only the masked area changes: the composed image there, the mask's white parts
-            // keeping what the output context shows.
-            HDC from = CreateCompatibleDC(nullptr);
-            HGDIOBJ old = SelectObject(from, m_hComposed);
-            BitBlt(image, 0, 0, maskW, maskH, from, maskX, maskY, SRCCOPY);
-            SelectObject(from, old);
-            DeleteDC(from);
-            CreateTransparentMaskBitmap(image, maskX, maskY, maskW, maskH, maskBitmap, out);
-        }
-        if (referenceIsScreen) {
-            ::ReleaseDC(nullptr, reference);
-        } else {
-            ReleaseDC(reference);
         }
     }
-    if (transparentAsOpaque) p.BackStyle = 0;
+}
 
-    const short effect = p.MEffect == 51 ? 0 : p.MEffect;
+// The shape itself, and its outline into the shape region.
+void CShapectlCtrl::ComposeShape(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    RECT& work = job.work;
+    if (p.Shape <= 1) {
+        work.left += job.innerOffset;
+        work.top += job.innerOffset;
+        work.right += 1 - job.innerOffset;
+        work.bottom += 1 - job.innerOffset;
+    }
+    if (p.Shape >= 6) {
+        PaintPointShape(job.image, work, ShapePass{FALSE, TRUE, job.backStyle, p.ShadowColor});
+        return;
+    }
+    SetBkColor(job.image, tc(p.FillStyle != 0 ? p.BackColor : p.FillColor));
+    HPEN pen = p.Shape <= 1 ? reinterpret_cast<HPEN>(GetStockObject(NULL_PEN))
+                            : CreateBorderPen(p.BorderWidth, tc(p.BorderColor));
+    HBRUSH brush = p.FillStyle == 1 && job.backStyle > 0 ? CreateSolidBrush(tc(p.BackColor))
+                                                         : CreateFillBrush(tc(p.FillColor));
+    {
+        Tools tools(job.image, pen, brush);
+        DrawBox(job.image, p.Shape, work);
+    }
+    if (p.Shape <= 1) {
+        const int inset = job.inset;
+        AddToShapeRegion(CreateRectRgn(work.left - inset, work.top - inset, work.right + inset - 1,
+                                       work.bottom + inset - 1));
+    } else {
+        AddToShapeRegion(BoxRegion(p.Shape, work));
+    }
+}
 
-    // The update rectangle, destination and source.
-    int ux = 0, uy = 0, uw = width, uh = height;
-    if (run && useMask) {
-        ux = maskX;
-        uy = maskY;
-        uw = maskW;
-        uh = maskH;
-    } else if (run) {
-        GetUpdateRectValues(&full, &ux, &uy, &uw, &uh, p.UpdateArea, p.UpdateX, p.UpdateY,
+// The back style: where the shape shows BackColor, the image takes the background context (a
+// translucent or gradient one), a gradient, or a picture (opaque or tiled) over the image.
+void CShapectlCtrl::ComposeBackStyle(PaintJob& job, HDC back) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    const POINT corner{job.work.right, job.work.bottom};
+    auto addPicture = [&](HDC dc) {
+        if (!job.picture) return;
+        AddImageToControl(dc, &job.full, job.picture, job.palette, 0, p.PictureVisible,
+                          p.PictureAlign, p.PictureX, p.PictureY, &m_nHotspotX, &m_nHotspotY,
+                          job.backStyle, job.run, p.Transparent, tc(p.TransparentColor));
+    };
+    auto keyInto = [&](HDC from) {
+        SetBkColor(job.image, RGB(255, 255, 255));
+        SetTextColor(job.image, RGB(0, 0, 0));
+        SetMapMode(from, MM_TEXT);
+        CreateTransparentBitmap(job.image, 0, 0, corner.x, corner.y, tc(p.BackColor), from);
+    };
+    switch (job.backStyle) {
+        case 2:
+        case 4:
+            if (job.backStyle == 2) {
+                DoTransition(back, &job.full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10,
+                             kIdent, 0, m_QuixCanceled.Address(), 1, 0, 0, 0, 0, nullptr,
+                             m_QuixError.Address(), 1);
+            } else {
+                DoGradientTransition(back, &job.full, 0, p.GStyle, p.GSteps, tc(p.GColor1),
+                                     tc(p.GColor2), 5, 0, 0, 1, 0, 0, 5, kIdent, 0,
+                                     m_QuixCanceled.Address(), m_QuixError.Address(), 1, 0, 0, 0, 0,
+                                     nullptr, 1);
+            }
+            addPicture(back);
+            keyInto(back);
+            break;
+        case 3: {
+            HBITMAP gradient = GetGradientBitmap(job.reference, &job.full, 0, p.GStyle, p.GSteps,
+                                                 tc(p.GColor1), tc(p.GColor2));
+            HDC g = CreateCompatibleDC(job.reference);
+            HGDIOBJ old = SelectObject(g, gradient);
+            addPicture(g);
+            keyInto(g);
+            SelectObject(g, old);
+            DeleteDC(g);
+            if (gradient) DeleteObject(gradient);
+            break;
+        }
+        case 1:
+        case 5:
+            if ((job.picture && p.PictureVisible) || job.transparentAsOpaque) {
+                MemoryDC copy(job.reference, job.width, job.height);
+                BitBlt(copy.dc, 0, 0, job.width, job.height,
+                       job.transparentAsOpaque ? back : job.image, 0, 0, SRCCOPY);
+                addPicture(copy.dc);
+                keyInto(copy.dc);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// The caption, in the stock font.
+void CShapectlCtrl::ComposeCaption(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    HFONT font = CreateCaptionFont(job.image);
+    HGDIOBJ oldFont = SelectObject(job.image, font);
+    const std::string& caption = InternalGetText();
+    PaintTextInControl(job.image, &job.full, p.Font3D, p.FontDropX, p.FontDropY, p.FontBlockSize,
+                       p.BOuterStyle, p.BOuterWidth, p.BInnerStyle, p.BInnerWidth, p.BorderWidth,
+                       caption.c_str(), p.TextX, p.TextY, p.Alignment, p.WordWrap, tc(p.ForeColor),
+                       tc(p.Font3DColor1), tc(p.Font3DColor2), tc(p.FontShadowColor),
+                       tc(p.FontOutlineColor), 0);
+    SelectObject(job.image, oldFont);
+    DeleteObject(font);
+}
+
+// The fore style: the caption, drawn in ForeColor, takes the fore image.
+void CShapectlCtrl::ComposeForeStyle(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    if (p.ForeStyle < 1 || p.ForeStyle > 4 || (p.ForeStyle == 4 && !job.picture)) return;
+    const int width = job.width, height = job.height;
+    HDC fore = CreateCompatibleDC(job.reference);
+    HBITMAP foreBitmap = nullptr;
+    if (p.ForeStyle == 2) {
+        foreBitmap = GetGradientBitmap(job.reference, &job.full, 0, p.FGStyle, p.FGSteps,
+                                       tc(p.FGColor1), tc(p.FGColor2));
+    } else {
+        foreBitmap = CreateCompatibleBitmap(job.reference, width, height);
+    }
+    HGDIOBJ oldFore = SelectObject(fore, foreBitmap);
+    if (p.ForeStyle == 1 || p.ForeStyle == 3) {
+        FillLikeBackFill(job, fore);
+        if (p.ForeStyle == 1) {
+            DoTransition(fore, &job.full, 0, 0, tc(p.BackColor), 0, 5, 0, 0, 1, 0, 0, 10, kIdent, 0,
+                         m_QuixCanceled.Address(), 1, 0, 0, 0, 0, nullptr, m_QuixError.Address(),
+                         1);
+        }
+    } else if (p.ForeStyle == 4) {
+        HDC pictureDC = CreateCompatibleDC(job.reference);
+        HGDIOBJ oldPicture = SelectObject(pictureDC, job.picture);
+        if (job.palette) {
+            SelectPalette(pictureDC, job.palette, TRUE);
+            RealizePalette(pictureDC);
+        }
+        BITMAP bm{};
+        GetObject(job.picture, sizeof bm, &bm);
+        TileImage(fore, width, height, 0, pictureDC, 0, 0, bm.bmWidth, bm.bmHeight);
+        SelectObject(pictureDC, oldPicture);
+        DeleteDC(pictureDC);
+    }
+    CreateTransparentBitmap(job.image, 0, 0, width, height, tc(p.ForeColor), fore);
+    SelectObject(fore, oldFore);
+    DeleteDC(fore);
+    if (foreBitmap) DeleteObject(foreBitmap);
+}
+
+// With the mask only the masked area changes: the composed image there, the mask's white parts
+// keeping what the output context shows.
+void CShapectlCtrl::ComposeMasked(PaintJob& job) {
+    HDC from = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(from, m_hComposed);
+    BitBlt(job.image, 0, 0, job.maskW, job.maskH, from, job.maskX, job.maskY, SRCCOPY);
+    SelectObject(from, old);
+    DeleteDC(from);
+    CreateTransparentMaskBitmap(job.image, job.maskX, job.maskY, job.maskW, job.maskH,
+                                job.maskBitmap, job.out);
+}
+
+// Showing: the update area of the image onto the target, inside the paint or on the effect
+// worker; a composing paint keeps the image instead.
+void CShapectlCtrl::ShowPaint(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    int ux = 0, uy = 0, uw = job.width, uh = job.height;
+    if (job.run && job.useMask) {
+        ux = job.maskX;
+        uy = job.maskY;
+        uw = job.maskW;
+        uh = job.maskH;
+    } else if (job.run) {
+        GetUpdateRectValues(&job.full, &ux, &uy, &uw, &uh, p.UpdateArea, p.UpdateX, p.UpdateY,
                             p.UpdateW, p.UpdateH);
     }
-    const int destX = rc.left + ux, destY = rc.top + uy;
-    int srcX = ux, srcY = uy;
-    if (useMask) srcX = srcY = 0;
-    if (mode == 2) {
-        srcX = rc.left + ux;
-        srcY = rc.top + uy;
-    }
-    auto endImage = [&] {
-        if (mode == 2) return;
-        SelectObject(image, oldImageBitmap);
-        if (oldImagePalette) SelectPalette(image, oldImagePalette, TRUE);
-        DeleteDC(image);
-        if (m_hPaintImage) DeleteObject(m_hPaintImage);
-        m_hPaintImage = nullptr;
-    };
+    job.dest = POINT{job.rc.left + ux, job.rc.top + uy};
+    job.src = job.useMask ? POINT{0, 0} : POINT{ux, uy};
+    if (job.mode == 2) job.src = job.dest;
+    job.size = SIZE{uw, uh};
+    job.update = RECT{ux, uy, ux + uw, uy + uh};
+    job.useUpdate = p.UpdateArea != 0 || job.useMask ? 1 : 0;
 
-    if (compose) {
-        if (mode != 2) {
-            SelectObject(image, oldImageBitmap);
-            if (oldImagePalette) SelectPalette(image, oldImagePalette, TRUE);
-            if (m_hComposed) DeleteObject(m_hComposed);
-            HDC desktop = ::GetDC(GetDesktopWindow());
-            m_hComposed = CopyBitmap(desktop, m_hPaintImage, 0, 0, 0, 0);
-            ::ReleaseDC(GetDesktopWindow(), desktop);
-            DeleteObject(m_hPaintImage);
-            m_hPaintImage = nullptr;
-            DeleteDC(image);
-        }
-        releaseTarget();
-        return 0;
+    if (job.compose) {
+        KeepComposition(job);
+        return;
     }
-
     m_EffectAborted = FALSE;
-    const short useUpdate = p.UpdateArea != 0 || useMask ? 1 : 0;
-    const RECT update{ux, uy, ux + uw, uy + uh};
-    if (p.MultiEffect && run && p.QuixEnabled && !p.Preview && mode != 1 && (m_hWnd || mode == 2)) {
-        if (mode != 2) {
-            SelectObject(image, oldImageBitmap);
-            if (oldImagePalette) SelectPalette(image, oldImagePalette, TRUE);
-            DeleteDC(image);
-        }
-        StartEffectThread(mode, target, backdrop, hostWindow, palette, rc, POINT{destX, destY},
-                          POINT{srcX, srcY}, SIZE{uw, uh}, update, useUpdate);
-        return 0;
+    if (p.MultiEffect.Load() && job.run && p.QuixEnabled && !p.Preview && job.mode != 1 &&
+        (m_hWnd || job.mode == 2)) {
+        ClosePaintImage(job);  // the worker shows the paint image
+        job.host.HandOver();
+        StartEffectThread(job.mode, job.out, job.backdrop, job.hostWindow, job.palette, job.rc,
+                          job.dest, job.src, job.size, job.update, job.useUpdate);
+        return;
     }
-    const bool effectsShown = run || p.Preview;
+    ShowNow(job);
+    job.host.Release();
+    ClosePaintImage(job);
+    if (m_hPaintImage) DeleteObject(m_hPaintImage);
+    m_hPaintImage = nullptr;
+    if (job.mode != 1 || !HasEffect()) CompletePaint();
+}
+
+// A composing paint's image becomes the composed bitmap.
+void CShapectlCtrl::KeepComposition(PaintJob& job) {
+    if (job.mode == 2) return;
+    ClosePaintImage(job);
+    if (m_hComposed) DeleteObject(m_hComposed);
+    HDC desktop = ::GetDC(GetDesktopWindow());
+    m_hComposed = CopyBitmap(desktop, m_hPaintImage, 0, 0, 0, 0);
+    ::ReleaseDC(GetDesktopWindow(), desktop);
+    DeleteObject(m_hPaintImage);
+    m_hPaintImage = nullptr;
+}
+
+// The synchronous output: the text transition, then the image through a dissolve or the main
+// effect (effects run at run time or with Preview, never into a host's backdrop).
+void CShapectlCtrl::ShowNow(PaintJob& job) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    const bool effectsShown = job.run || p.Preview;
+    const SIZE size = job.size;
     bool shown = false;
     if (p.TEnabled && effectsShown) {
-        short textEffect = mode == 1 ? 0 : p.TEffect;
+        short textEffect = job.mode == 1 ? 0 : p.TEffect;
         if (p.TStyle == 7) {
-            DoCaptureTransition(out, &rc, 0, m_hComposed, p.TGrain, textEffect, p.TDelay,
+            DoCaptureTransition(job.out, &job.rc, 0, m_hComposed, p.TGrain, textEffect, p.TDelay,
                                 p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                                p.CancelMode, &m_QuixCanceled, &m_QuixError, 0, 0, 0, 0, useUpdate,
-                                &update, p.QuixEnabled);
+                                p.CancelMode, m_QuixCanceled.Address(), m_QuixError.Address(), 0, 0,
+                                0, 0, job.useUpdate, &job.update, p.QuixEnabled);
         } else {
-            DoTransition(out, &rc, p.TStyle, 0, tc(p.TBackColor), tc(p.TForeColor), p.TGrain,
-                         textEffect, p.TDelay, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth,
-                         kIdent, p.CancelMode, &m_QuixCanceled, 0, 0, 0, 0, useUpdate, &update,
-                         &m_QuixError, p.QuixEnabled);
+            DoTransition(job.out, &job.rc, p.TStyle, 0, tc(p.TBackColor), tc(p.TForeColor),
+                         p.TGrain, textEffect, p.TDelay, p.Multitask, p.Wand, tc(p.WandColor),
+                         p.WandWidth, kIdent, p.CancelMode, m_QuixCanceled.Address(), 0, 0, 0, 0,
+                         job.useUpdate, &job.update, m_QuixError.Address(), p.QuixEnabled);
         }
         shown = p.TOnly;
     }
-    if (!shown && p.DMode != 0 && p.QuixEnabled && effectsShown && mode != 1) {
-        PaintDissolve(out, p.DMode, p.DEffect1, p.DEffect2, p.DEffect3, [&](SHORT passEffect) {
-            BltEffect(out, destX, destY, image, srcX, srcY, uw, uh, p.MGrain, passEffect, p.MDelay,
-                      0xCA0749, nullptr, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                      p.CancelMode, &m_QuixCanceled);
+    if (shown) return;
+    if (p.DMode != 0 && p.QuixEnabled && effectsShown && job.mode != 1) {
+        PaintDissolve(job.out, p.DMode, p.DEffect1, p.DEffect2, p.DEffect3, [&](SHORT effect) {
+            BltEffect(job.out, job.dest.x, job.dest.y, job.image, job.src.x, job.src.y, size.cx,
+                      size.cy, p.MGrain, effect, p.MDelay, 0xCA0749, nullptr, p.Multitask, p.Wand,
+                      tc(p.WandColor), p.WandWidth, kIdent, p.CancelMode, m_QuixCanceled.Address());
         });
-    } else if (!shown) {
-        short shownEffect = effectsShown && p.QuixEnabled && mode != 1 ? effect : 0;
-        BltEffect(out, destX, destY, image, srcX, srcY, uw, uh, p.MGrain, shownEffect, p.MDelay,
-                  SRCCOPY, nullptr, p.Multitask, p.Wand, tc(p.WandColor), p.WandWidth, kIdent,
-                  p.CancelMode, &m_QuixCanceled);
+        return;
     }
-    releaseTarget();
-    endImage();
-    if (mode != 1 || !HasEffect()) CompletePaint();
-    return 0;
+    const short effect = p.MEffect == 51 ? 0 : p.MEffect;
+    const short shownEffect = effectsShown && p.QuixEnabled && job.mode != 1 ? effect : 0;
+    BltEffect(job.out, job.dest.x, job.dest.y, job.image, job.src.x, job.src.y, size.cx, size.cy,
+              p.MGrain, shownEffect, p.MDelay, SRCCOPY, nullptr, p.Multitask, p.Wand,
+              tc(p.WandColor), p.WandWidth, kIdent, p.CancelMode, m_QuixCanceled.Address());
+}
+
+// The image context is taken apart (it is the host's backdrop in mode 2, which stays); the paint
+// image stays for the caller.
+void CShapectlCtrl::ClosePaintImage(PaintJob& job) {
+    if (job.mode == 2) return;
+    SelectObject(job.image, job.oldImageBitmap);
+    if (job.oldImagePalette) SelectPalette(job.image, job.oldImagePalette, TRUE);
+    DeleteDC(job.image);
+    job.image = nullptr;
 }

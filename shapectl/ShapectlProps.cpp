@@ -33,9 +33,28 @@ enum class Redraw { None, Always, Preview, Design };
 // 32-bit), the colour check, the run-time set error (a property set at design time only), or none.
 enum class Check { None, Enum, Range, LongRange, Color, DesignOnly };
 
+using SharedFlag = platform::base::SharedWord<BOOL>;
+
 // The property's member in ShapeProperties. The member's type and the row's dispatch type (VT_I2,
-// VT_I4 or VT_BOOL) give the conversion; LONG and BOOL members share one type.
-using Member = std::variant<SHORT P::*, LONG P::*, OLE_COLOR P::*>;
+// VT_I4 or VT_BOOL) give the conversion; LONG and BOOL members share one type, and the flags the
+// effect worker reads are shared words.
+using Member = std::variant<SHORT P::*, LONG P::*, OLE_COLOR P::*, SharedFlag P::*>;
+
+// A member's value, and its store.
+template <class T>
+T Get(const T& member) {
+    return member;
+}
+BOOL Get(const SharedFlag& member) {
+    return member.Load();
+}
+template <class T>
+void Put(T& member, LONG value) {
+    member = static_cast<T>(value);
+}
+void Put(SharedFlag& member, LONG value) {
+    member.Store(static_cast<BOOL>(value));
+}
 
 // One property of _DShapectl: its DISPID, name and dispatch type, and either its member with the
 // rules of its set (check, notice to the container at design time, change notice, redraw), or
@@ -86,6 +105,9 @@ Row AnyColour(DISPID id, const char* name, OLE_COLOR P::*m, Redraw r) {
     return Value(id, name, VT_I4, m, Check::None, 0, 0, 0, r);
 }
 Row Flag(DISPID id, const char* name, BOOL P::*m, Redraw r) {
+    return Value(id, name, VT_BOOL, m, Check::None, 0, 0, 0, r);
+}
+Row Flag(DISPID id, const char* name, SharedFlag P::*m, Redraw r) {
     return Value(id, name, VT_BOOL, m, Check::None, 0, 0, 0, r);
 }
 Row AnyShort(DISPID id, const char* name, SHORT P::*m, Redraw r) {
@@ -283,7 +305,7 @@ const Row* FindValueRow(DISPID id) {
 
 // The member as a variant of the row's dispatch type.
 VARIANT Read(const ShapeProperties& p, const Row& row) {
-    LONG value = std::visit([&](auto m) { return static_cast<LONG>(p.*m); }, row.member);
+    LONG value = std::visit([&](auto m) { return static_cast<LONG>(Get(p.*m)); }, row.member);
     VARIANT v;
     VariantInit(&v);
     v.vt = row.vt;
@@ -301,13 +323,7 @@ VARIANT Read(const ShapeProperties& p, const Row& row) {
 // value counts as TRUE).
 void Write(ShapeProperties& p, const Row& row, const VARIANT& v) {
     LONG value = row.vt == VT_I2 ? v.iVal : row.vt == VT_BOOL ? v.boolVal : v.lVal;
-    // Atomic: the effect worker reads MultiEffect and EffectIncrement while it runs.
-    std::visit(
-        [&](auto m) {
-            using T = std::remove_reference_t<decltype(p.*m)>;
-            C::StoreWord(p.*m, static_cast<T>(value));
-        },
-        row.member);
+    std::visit([&](auto m) { Put(p.*m, value); }, row.member);
 }
 
 // The methods of _DShapectl, DISPID 152 to 199.
@@ -604,12 +620,12 @@ void CShapectlCtrl::Refresh() {
 
 BOOL CShapectlCtrl::GetQuixCanceled() {
     GetNotSupportedAtDesignTime();
-    return LoadWord(m_QuixCanceled);
+    return m_QuixCanceled.Load();
 }
 
 SHORT CShapectlCtrl::GetQuixError() {
     GetNotSupportedAtDesignTime();
-    return LoadWord(m_QuixError);
+    return m_QuixError.Load();
 }
 
 BOOL CShapectlCtrl::GetOnShape() {
@@ -636,7 +652,7 @@ LONG CShapectlCtrl::GetPrinterWidth() {
 
 void CShapectlCtrl::SetPrinterhDC(LONG hdc) {
     if (!AmbientUserMode() || !m_hComposed) {
-        StoreWord<SHORT>(m_QuixError, QUIX_E_NOIMAGE);
+        m_QuixError.Store(QUIX_E_NOIMAGE);
         return;
     }
     HPALETTE palette = GetSystemPalette();
@@ -649,12 +665,10 @@ void CShapectlCtrl::SetPrinterhDC(LONG hdc) {
         GetControlSize(&width, &height);
     }
     RECT area{0, 0, width, height};
-    StoreWord<SHORT>(
-        m_QuixError,
-        PrintControl(
-            reinterpret_cast<HDC>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(hdc))),
-            &area, m_props.PrinterBanding, m_PrinterLeft, m_PrinterTop, m_PrinterWidth,
-            m_PrinterHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m_hComposed, palette, 0, 0));
+    m_QuixError.Store(PrintControl(
+        reinterpret_cast<HDC>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(hdc))), &area,
+        m_props.PrinterBanding, m_PrinterLeft, m_PrinterTop, m_PrinterWidth, m_PrinterHeight, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, m_hComposed, palette, 0, 0));
     if (palette) DeleteObject(palette);
 }
 
@@ -749,9 +763,8 @@ BSTR CShapectlCtrl::GetHFileName() {
 void CShapectlCtrl::SetHFileName(LPCOLESTR name) {
     std::string text = platform::com::Utf8FromWide(name);
     if (!text.empty()) {
-        StoreWord<SHORT>(m_QuixError,
-                         LoadHotspotFile(text.c_str(), &m_nHotspots, &m_hHotspots, 1.0f, 1.0f));
-        if (LoadWord(m_QuixError) != 0) {
+        m_QuixError.Store(LoadHotspotFile(text.c_str(), &m_nHotspots, &m_hHotspots, 1.0f, 1.0f));
+        if (m_QuixError.Load() != 0) {
             if (!AmbientUserMode()) {
                 AfxMessageBox(GetHwnd(), "Could not process the hotspot file",
                               "QuixShape Hotspot File Load Error", MB_OK | MB_ICONEXCLAMATION);
@@ -875,7 +888,7 @@ void CShapectlCtrl::SetCapture(SHORT value) {
         }
         case 4: {
             if (!m_hComposed) {
-                StoreWord<SHORT>(m_QuixError, QUIX_E_NOIMAGE);
+                m_QuixError.Store(QUIX_E_NOIMAGE);
                 break;
             }
             HDC screen = ::GetDC(nullptr);

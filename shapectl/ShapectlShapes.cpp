@@ -53,26 +53,26 @@ BOOL CShapectlCtrl::IsCursorInShape() {
     return PtInRegion(m_hShapeRgn, p.x, p.y);
 }
 
-void CShapectlCtrl::PaintPolygon(HDC dc, const POINT* points, int count, BOOL shadow,
-                                 BOOL addRegion) {
+void CShapectlCtrl::PaintPolygon(HDC dc, const POINT* points, int count, const ShapePass& pass) {
     const ShapeProperties& p = m_props;
-    COLORREF shadowColour = TranslateColor(p.ShadowColor);
+    const BOOL shadow = pass.shadow;
+    COLORREF shadowColour = TranslateColor(pass.shadowColor);
     HPEN pen =
         CreateBorderPen(p.BorderWidth, shadow ? shadowColour : TranslateColor(p.BorderColor));
     SetBkColor(
         dc, shadow ? shadowColour : TranslateColor(p.FillStyle != 0 ? p.BackColor : p.FillColor));
     HBRUSH brush;
     if (p.FillStyle == 1) {
-        brush = p.BackStyle == 0
+        brush = pass.backStyle == 0
                     ? reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
                     : CreateSolidBrush(shadow ? shadowColour : TranslateColor(p.BackColor));
-    } else if (p.BackStyle > 0) {
+    } else if (pass.backStyle > 0) {
         brush =
             shadow ? CreateSolidBrush(shadowColour) : CreateFillBrush(TranslateColor(p.FillColor));
     } else {
         brush = CreateFillBrush(shadow ? shadowColour : TranslateColor(p.FillColor));
     }
-    SetBkMode(dc, p.BackStyle < 1 ? TRANSPARENT : OPAQUE);
+    SetBkMode(dc, pass.backStyle < 1 ? TRANSPARENT : OPAQUE);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     if (p.Shape == 17) {
@@ -85,11 +85,10 @@ void CShapectlCtrl::PaintPolygon(HDC dc, const POINT* points, int count, BOOL sh
     // Stock pens and brushes are never deleted by the graphics layer.
     DeleteObject(pen);
     DeleteObject(brush);
-    if (addRegion) AddToShapeRegion(CreatePolygonRgn(points, count, WINDING));
+    if (pass.addRegion) AddToShapeRegion(CreatePolygonRgn(points, count, WINDING));
 }
 
-void CShapectlCtrl::DrawOctagon(HDC dc, int left, int top, int right, int, BOOL shadow,
-                                BOOL addRegion) {
+void CShapectlCtrl::DrawOctagon(HDC dc, int left, int top, int right, int, const ShapePass& pass) {
     int h = m_props.BorderWidth / 2;
     int r = (right - left - 2 * h - 2) / 2;
     int cx = left + h + 1 + r, cy = top + h + 1 + r;
@@ -99,7 +98,7 @@ void CShapectlCtrl::DrawOctagon(HDC dc, int left, int top, int right, int, BOOL 
                     {Trunc(cx - r * c), Trunc(cy + r * s)}, {Trunc(cx - r * s), Trunc(cy + r * c)},
                     {Trunc(cx + r * s), Trunc(cy + r * c)}, {Trunc(cx + r * c), Trunc(cy + r * s)}};
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts, 8, shadow, addRegion);
+    PaintPolygon(dc, pts, 8, pass);
 }
 
 namespace {
@@ -119,26 +118,23 @@ void PentagonCorners(int h, int left, int top, int right, POINT corners[5]) {
 
 }  // namespace
 
-void CShapectlCtrl::DrawStar(HDC dc, int left, int top, int right, int, BOOL shadow,
-                             BOOL addRegion) {
+void CShapectlCtrl::DrawStar(HDC dc, int left, int top, int right, int, const ShapePass& pass) {
     POINT c[5];
     PentagonCorners(m_props.BorderWidth / 2, left, top, right, c);
     POINT pts[5] = {c[0], c[3], c[1], c[4], c[2]};  // every second corner
     SetPolyFillMode(dc, WINDING);                   // the inner pentagon is filled too
-    PaintPolygon(dc, pts, 5, shadow, addRegion);
+    PaintPolygon(dc, pts, 5, pass);
 }
 
-void CShapectlCtrl::DrawPentagon(HDC dc, int left, int top, int right, int, BOOL shadow,
-                                 BOOL addRegion) {
+void CShapectlCtrl::DrawPentagon(HDC dc, int left, int top, int right, int, const ShapePass& pass) {
     POINT c[5];
     PentagonCorners(m_props.BorderWidth / 2, left, top, right, c);
     POINT pts[5] = {c[0], c[4], c[3], c[2], c[1]};  // counterclockwise from the top
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts, 5, shadow, addRegion);
+    PaintPolygon(dc, pts, 5, pass);
 }
 
-void CShapectlCtrl::DrawHexagon(HDC dc, int left, int top, int right, int, BOOL shadow,
-                                BOOL addRegion) {
+void CShapectlCtrl::DrawHexagon(HDC dc, int left, int top, int right, int, const ShapePass& pass) {
     int h = m_props.BorderWidth / 2;
     int l = left + h + 1, r = right - h - 1;
     int g = (r - l) / 2;
@@ -150,22 +146,22 @@ void CShapectlCtrl::DrawHexagon(HDC dc, int left, int top, int right, int, BOOL 
                     {r, cy},
                     {Trunc(cx + 0.5 * g), Trunc(cy - 0.86603 * g)}};
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts, 6, shadow, addRegion);
+    PaintPolygon(dc, pts, 6, pass);
 }
 
-void CShapectlCtrl::DrawDiamond(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                                BOOL addRegion) {
+void CShapectlCtrl::DrawDiamond(HDC dc, int left, int top, int right, int bottom,
+                                const ShapePass& pass) {
     int h = m_props.BorderWidth / 2;
     int l = left + h + 1, t = top + h + 1;
     int halfWidth = (right - h - 1 - l) / 2, halfHeight = (bottom - h - 1 - t) / 2;
     int d = halfWidth < halfHeight ? halfWidth : halfHeight;
     POINT pts[4] = {{l + d, t}, {l, t + d}, {l + d, t + 2 * d}, {l + 2 * d, t + d}};
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts, 4, shadow, addRegion);
+    PaintPolygon(dc, pts, 4, pass);
 }
 
-void CShapectlCtrl::DrawTriangle(HDC dc, int left, int top, int right, int bottom, BOOL shadow,
-                                 BOOL addRegion) {
+void CShapectlCtrl::DrawTriangle(HDC dc, int left, int top, int right, int bottom,
+                                 const ShapePass& pass) {
     int h = m_props.BorderWidth / 2;
     int l = left + h + 1, t = top + h + 1, r = right - h - 1, b = bottom - h - 1;
     int half = (r - l) / 2;
@@ -201,11 +197,10 @@ void CShapectlCtrl::DrawTriangle(HDC dc, int left, int top, int right, int botto
             break;
     }
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts, 3, shadow, addRegion);
+    PaintPolygon(dc, pts, 3, pass);
 }
 
-void CShapectlCtrl::DrawCustomShape(HDC dc, int left, int top, int, int, BOOL shadow,
-                                    BOOL addRegion) {
+void CShapectlCtrl::DrawCustomShape(HDC dc, int left, int top, int, int, const ShapePass& pass) {
     if (!m_hHotspots || m_strHFileName.empty() || m_nHotspots == 0) return;
     const auto* block = static_cast<const unsigned char*>(GlobalLock(m_hHotspots));
     if (!block) return;
@@ -235,36 +230,36 @@ void CShapectlCtrl::DrawCustomShape(HDC dc, int left, int top, int, int, BOOL sh
     GlobalUnlock(m_hHotspots);
     if (pts.empty()) return;
     SetPolyFillMode(dc, ALTERNATE);
-    PaintPolygon(dc, pts.data(), static_cast<int>(pts.size()), shadow, addRegion);
+    PaintPolygon(dc, pts.data(), static_cast<int>(pts.size()), pass);
 }
 
-void CShapectlCtrl::PaintPointShape(HDC dc, const RECT& r, BOOL shadow, BOOL addRegion) {
+void CShapectlCtrl::PaintPointShape(HDC dc, const RECT& r, const ShapePass& pass) {
     switch (m_props.Shape) {
         case 6:
-            DrawOctagon(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawOctagon(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 7:
-            DrawStar(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawStar(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 8:
         case 9:
         case 10:
         case 11:
         case 12:
-            DrawTriangle(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawTriangle(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 13:
-            DrawDiamond(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawDiamond(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 14:
-            DrawPentagon(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawPentagon(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 15:
-            DrawHexagon(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawHexagon(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         case 16:
         case 17:
-            DrawCustomShape(dc, r.left, r.top, r.right, r.bottom, shadow, addRegion);
+            DrawCustomShape(dc, r.left, r.top, r.right, r.bottom, pass);
             break;
         default:
             break;

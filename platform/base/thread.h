@@ -80,4 +80,24 @@ private:
     std::thread thread_;
 };
 
+// A word that two threads share. It is only loaded and stored atomically: a plain read or write
+// of it does not compile. Address() hands the word itself to a library that takes it by pointer
+// and loads and stores it atomically too (the drawing library's cancel, error and pacing words).
+template <class T>
+class SharedWord {
+public:
+    constexpr SharedWord() = default;
+    constexpr explicit SharedWord(T value) : value_(value) {}
+    SharedWord(const SharedWord&) = delete;
+    SharedWord& operator=(const SharedWord&) = delete;
+
+    T Load() const { return std::atomic_ref<T>(value_).load(); }
+    void Store(T value) { std::atomic_ref<T>(value_).store(value); }
+    T* Address() { return &value_; }
+
+private:
+    static_assert(std::atomic_ref<T>::is_always_lock_free);
+    alignas(std::atomic_ref<T>::required_alignment) mutable T value_{};
+};
+
 }  // namespace platform::base

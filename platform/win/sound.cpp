@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <mutex>
 
-#include "platform/base/report.h"
-#include "platform/controls/GstModule.h"
 #include "platform/files/files.h"
 
 namespace platform::win {
@@ -17,28 +14,27 @@ std::function<bool(const std::string&, UINT)>& handler() {
     return h;
 }
 
+std::function<bool(const std::string&, bool)>& player() {
+    static std::function<bool(const std::string&, bool)> p;
+    return p;
+}
+
 void Beep() {
     if (qApp) QApplication::beep();
 }
 
-// Sounds are played by the GStreamer module, loaded on the first sound; without it, a sound
-// cannot be played (said once on stderr).
 bool Play(const std::string& path, UINT flags) {
-    std::string why;
-    const controls::GstModuleEntry* module = controls::LoadGstModule(&why);
-    if (!module) {
-        static std::once_flag once;
-        std::call_once(once,
-                       [&] { platform::base::Report("sound", "Cannot play sounds: " + why); });
-        return false;
-    }
-    return module->playSound(path.c_str(), (flags & SND_ASYNC) != 0);
+    return player() && player()(path, (flags & SND_ASYNC) != 0);
 }
 
 }  // namespace
 
 void SetSoundHandler(std::function<bool(const std::string&, UINT)> h) {
     handler() = std::move(h);
+}
+
+void SetSoundPlayer(std::function<bool(const std::string&, bool)> p) {
+    player() = std::move(p);
 }
 
 long long StartProgram(const std::string& path, const std::vector<std::string>& arguments) {

@@ -328,15 +328,15 @@ TEST_P(HideWhileAnEffectRuns, AbortsItOnlyWithoutAutoRedraw) {
         CShapectlCtrl* c = control;
         stand_in = std::make_unique<platform::base::WorkerThread>(
             [c]() -> DWORD {
-                while (!c->m_bEffectCancel)
+                while (!c->m_bEffectCancel.Load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                c->m_bEffectRunning = FALSE;
+                c->m_bEffectRunning.Store(FALSE);
                 return 0;
             },
             THREAD_PRIORITY_NORMAL, 0);
-        control->m_bEffectCancel = FALSE;
-        control->m_bEffectRunning = TRUE;
-        control->m_hEffectThread = reinterpret_cast<HANDLE>(stand_in.get());
+        control->m_bEffectCancel.Store(FALSE);
+        control->m_bEffectRunning.Store(TRUE);
+        control->m_hEffectThread.Store(reinterpret_cast<HANDLE>(stand_in.get()));
         ASSERT_TRUE(control->IsEffectRunning());
     }
     Received();
@@ -357,10 +357,10 @@ TEST_P(HideWhileAnEffectRuns, AbortsItOnlyWithoutAutoRedraw) {
     EXPECT_EQ(update->visible, 0);
     EXPECT_EQ(update->hostDraws, 1);
     if (stand_in) {
-        control->m_bEffectCancel = TRUE;
+        control->m_bEffectCancel.Store(TRUE);
         stand_in->Wait(INFINITE);
-        control->m_hEffectThread = nullptr;
-        control->m_bEffectRunning = FALSE;
+        control->m_hEffectThread.Store(nullptr);
+        control->m_bEffectRunning.Store(FALSE);
     } else if (control->IsEffectRunning()) {
         control->AbortEffect();
     }

@@ -224,7 +224,7 @@ TEST_F(Methods, FramesPixelsAndTheComposition) {
     RunTime(true);
     ASSERT_TRUE(Call(Id("ExportCompose")).ok());
     EXPECT_EQ(control->m_props.Capture, 4);
-    EXPECT_EQ(control->m_QuixError, -300);
+    EXPECT_EQ(control->m_QuixError.Load(), -300);
     ASSERT_TRUE(Call(Id("ComposeTransparent")).ok());
     EXPECT_EQ(control->m_props.Capture, 0);
     EXPECT_EQ(control->m_props.BackStyle, 0);
@@ -233,7 +233,7 @@ TEST_F(Methods, FramesPixelsAndTheComposition) {
         Call(Id("DrawLine"), {Variant::I2(0), Variant::I2(0), Variant::I2(5), Variant::I2(5)})
             .ok());
     EXPECT_NE(control->m_hComposed, nullptr) << "ComposeTransparent composed the control";
-    EXPECT_EQ(control->m_QuixError, QUIX_OK) << "the line is drawn into the composed bitmap";
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_OK) << "the line is drawn into the composed bitmap";
 }
 
 TEST_F(Methods, SizeAndPlaceAtRunTimeOnly) {
@@ -286,12 +286,12 @@ TEST_F(Methods, HotspotDataIsTakenOnlyAsAByteArray) {
     VariantInit(&byRef);
     byRef.vt = VT_ARRAY | VT_UI1 | VT_BYREF;
     byRef.pparray = &bytes;
-    control->m_QuixError = 5;
+    control->m_QuixError.Store(5);
     ASSERT_TRUE(Call(Id("HResource"), {Variant(byRef)}).ok());
     ASSERT_TRUE(Call(Id("HResource"), {Variant::String("bytes")}).ok());
-    EXPECT_EQ(control->m_QuixError, 5) << "other kinds are ignored";
+    EXPECT_EQ(control->m_QuixError.Load(), 5) << "other kinds are ignored";
     ASSERT_TRUE(Call(Id("HResource"), {Variant(array)}).ok());
-    EXPECT_NE(control->m_QuixError, 5) << "the library's answer";
+    EXPECT_NE(control->m_QuixError.Load(), 5) << "the library's answer";
     SafeArrayDestroy(bytes);
     ASSERT_TRUE(Call(Id("DeleteHotspots")).ok());
     RunTime(true);

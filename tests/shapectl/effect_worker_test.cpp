@@ -29,12 +29,12 @@ constexpr RECT kPlace{10, 10, 90, 50};  // 80 x 40
 // held at a chosen pause until the test lets it go on or the control's cancel flag is set.
 class HoldingClock {
 public:
-    explicit HoldingClock(BOOL* cancel) : cancel_(cancel) {
+    explicit HoldingClock(const platform::base::SharedWord<BOOL>* cancel) : cancel_(cancel) {
         SetQuixEffectClock([this](int) {
             std::unique_lock lock(mutex_);
             ++pauses_;
             changed_.notify_all();
-            while (pauses_ == holdAt_ && !CShapectlCtrl::LoadWord(*cancel_)) {
+            while (pauses_ == holdAt_ && !cancel_->Load()) {
                 changed_.wait_for(lock, std::chrono::milliseconds(1));
             }
         });
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    BOOL* cancel_;
+    const platform::base::SharedWord<BOOL>* cancel_;
     std::mutex mutex_;
     std::condition_variable changed_;
     int pauses_ = 0;

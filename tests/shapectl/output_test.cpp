@@ -65,7 +65,7 @@ TEST_F(Output, AHotspotFileLoadsTheSetAndAFailedLoadKeepsTheName) {
     std::string good = dir / "two.hsp";
     testing_support::WriteFile(good, HotspotSetBytes({{0, 0, 10, 10, 1}, {5, 5, 20, 20, 2}}));
     ASSERT_TRUE(Set(95, Variant::String(good)).ok());
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     EXPECT_EQ(Value(95), "BSTR \"" + good + "\"");
     EXPECT_EQ(host.Site().changes, std::vector<DISPID>{95});
     RunTime(true);
@@ -75,13 +75,13 @@ TEST_F(Output, AHotspotFileLoadsTheSetAndAFailedLoadKeepsTheName) {
     std::string broken = dir / "broken.hsp";
     testing_support::WriteFile(broken, "QHSP\x01");
     ASSERT_TRUE(Set(95, Variant::String(broken)).ok());
-    EXPECT_EQ(control->m_QuixError, QUIX_E_FORMAT);
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_FORMAT);
     EXPECT_EQ(Value(95), "BSTR \"" + good + "\"");
     EXPECT_EQ(Value(99), "I2 2");
     EXPECT_TRUE(boxes.empty());
     RunTime(false);
     ASSERT_TRUE(Set(95, Variant::String(dir / "missing.hsp")).ok());
-    EXPECT_EQ(control->m_QuixError, QUIX_E_FILE);
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_FILE);
     EXPECT_EQ(boxes,
               std::vector<std::string>{
                   "QuixShape Hotspot File Load Error: Could not process the hotspot file 48"});
@@ -96,27 +96,27 @@ TEST_F(Output, AHotspotFileLoadsTheSetAndAFailedLoadKeepsTheName) {
     EXPECT_EQ(Value(95), "BSTR \"" + good + "\"");
     ASSERT_TRUE(Set(95, Variant::String(good)).ok());
     EXPECT_EQ(Value(99), "I2 2");
-    control->m_QuixError = 9;
+    control->m_QuixError.Store(9);
     ASSERT_TRUE(Set(95, Variant::String("")).ok());
     EXPECT_EQ(Value(99), "I2 0");
-    EXPECT_EQ(control->m_QuixError, 9) << "untouched by an empty name";
+    EXPECT_EQ(control->m_QuixError.Load(), 9) << "untouched by an empty name";
     EXPECT_EQ(control->m_hHotspots, nullptr);
 }
 
 TEST_F(Output, HotspotsComeFromByteArraysAndAddHotspotAndAreSwitched) {
     RunTime(true);
     ASSERT_TRUE(Call(Id("HResource"), {ByteArray(HotspotSetBytes({{0, 0, 4, 4, 7}}))}).ok());
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     EXPECT_EQ(Value(99), "I2 1");
     ASSERT_TRUE(Call(Id("HResource"), {ByteArray("QHSP")}).ok());
-    EXPECT_EQ(control->m_QuixError, QUIX_E_FORMAT);
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_FORMAT);
     EXPECT_EQ(Value(99), "I2 1") << "a broken array leaves the set";
     EXPECT_EQ(control->m_strHFileName, "") << "HResource names no file";
 
     ASSERT_TRUE(Call(Id("AddHotspot"), {Variant::I2(10), Variant::I2(10), Variant::I2(20),
                                         Variant::I2(30), Variant::I2(8), Variant::String("Door")})
                     .ok());
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     EXPECT_EQ(Value(99), "I2 2");
     char name[32] = "";
     short id = 0, priority = 0;
@@ -149,7 +149,7 @@ TEST_F(Output, DrawingAndPixelsActOnTheComposedBitmap) {
     ASSERT_TRUE(Call(Id("DrawLine"), {Variant::I2(0), Variant::I2(2), Variant::I2(10),
                                       Variant::I2(2), Variant::I4(0x0000FF)})
                     .ok());
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     EXPECT_EQ(Redraws(), 1);
     EXPECT_EQ(Pixel(3, 2), 0x0000FF);
     EXPECT_EQ(Pixel(3, 3), 0xFFFFFF);
@@ -165,7 +165,7 @@ TEST_F(Output, DrawingAndPixelsActOnTheComposedBitmap) {
     ASSERT_TRUE(Call(Id("DrawCircle"),
                      {Variant::I2(5), Variant::I2(6), Variant::I2(2), Variant::String("red")})
                     .ok());
-    EXPECT_EQ(control->m_QuixError, QUIX_E_ARGUMENT) << "the library's answer, not an error";
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_ARGUMENT) << "the library's answer, not an error";
 
     // SetPixelColor: a pixel at width 1, a dot of the pen's width above.
     ASSERT_TRUE(
@@ -173,10 +173,10 @@ TEST_F(Output, DrawingAndPixelsActOnTheComposedBitmap) {
     EXPECT_EQ(Pixel(18, 8), 0xFF0000);
     EXPECT_EQ(Pixel(17, 8), 0xFFFFFF);
     ASSERT_TRUE(Set(Id("DrawWidth"), Variant::I2(3)).ok());
-    control->m_QuixError = 5;
+    control->m_QuixError.Store(5);
     ASSERT_TRUE(
         Call(Id("SetPixelColor"), {Variant::I2(5), Variant::I2(7), Variant::I4(0xFF0000)}).ok());
-    EXPECT_EQ(control->m_QuixError, 0) << "DrawLine's result";
+    EXPECT_EQ(control->m_QuixError.Load(), 0) << "DrawLine's result";
     EXPECT_EQ(Pixel(4, 7), 0xFF0000);
     EXPECT_EQ(Pixel(5, 8), 0xFF0000);
     ASSERT_TRUE(Call(Id("SetPixelColor"), {Variant::I2(1), Variant::I2(1)}).ok());
@@ -192,7 +192,7 @@ TEST_F(Output, DrawingAndPixelsActOnTheComposedBitmap) {
     ASSERT_TRUE(Call(Id("DrawPie"), {Variant::I2(0), Variant::I2(0), Variant::I2(5), Variant::I2(5),
                                      Variant::I2(0), Variant::I2(90)})
                     .ok());
-    EXPECT_EQ(control->m_QuixError, QUIX_E_NOIMAGE);
+    EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_NOIMAGE);
 }
 
 TEST_F(Output, PrintingNeedsRunTimeAndAComposedBitmap) {
@@ -203,7 +203,7 @@ TEST_F(Output, PrintingNeedsRunTimeAndAComposedBitmap) {
     auto handle = Variant::I4(static_cast<LONG>(reinterpret_cast<std::uintptr_t>(printer)));
     Compose(64, 32, BLACKNESS);
     ASSERT_TRUE(Set(58, handle).ok());
-    EXPECT_EQ(control->m_QuixError, -300) << "design time";
+    EXPECT_EQ(control->m_QuixError.Load(), -300) << "design time";
     EXPECT_TRUE(Set(Id("PrinterWidth"), Variant::I4(300)).ok());
     EXPECT_EQ(Get(Id("PrinterWidth")).ErrorNumber(), 394u) << "read at design time";
     RunTime(true);
@@ -212,7 +212,7 @@ TEST_F(Output, PrintingNeedsRunTimeAndAComposedBitmap) {
     ASSERT_TRUE(Set(Id("PrinterTop"), Variant::I4(150)).ok());
     ASSERT_TRUE(Set(Id("PrinterBanding"), Variant::Bool(true)).ok());
     ASSERT_TRUE(Set(58, handle).ok());
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     EXPECT_EQ(Get(58).ErrorNumber(), 382u);
     EXPECT_GT(EndDoc(printer), 0);
     DeleteDC(printer);
@@ -222,7 +222,7 @@ TEST_F(Output, PrintingNeedsRunTimeAndAComposedBitmap) {
 
     ASSERT_TRUE(Call(Id("DeleteCompose")).ok());
     ASSERT_TRUE(Set(58, handle).ok());
-    EXPECT_EQ(control->m_QuixError, -300) << "nothing composed";
+    EXPECT_EQ(control->m_QuixError.Load(), -300) << "nothing composed";
 }
 
 TEST_F(Output, TheColourSetIsTheFramePicturesPalette) {

@@ -222,7 +222,7 @@ TEST_F(Defaults, AreThePersistedDefaultsAfterConstructionAndAfterReset) {
         EXPECT_EQ(Value(DISPID_ENABLED), "BOOL True");
         control->m_props.BackColor = 1;
         control->m_props.Persistence = FALSE;
-        control->m_QuixError = 7;
+        control->m_QuixError.Store(7);
         control->SetText("changed");
         ASSERT_EQ(host.InitNew(), S_OK);
     }
@@ -253,7 +253,7 @@ TEST_F(Defaults, AreSetByTheConstructorBeforeAnyReset) {
     EXPECT_EQ(fresh->InternalGetText(), "") << "the caption comes with the reset";
     EXPECT_EQ(fresh->InternalGetFont().m_pFont, nullptr) << "and so does the font";
     EXPECT_EQ(fresh->m_hComposed, nullptr);
-    EXPECT_TRUE(fresh->m_bEventsAdvised);
+    EXPECT_TRUE(fresh->m_bEventsAdvised.Load());
     EXPECT_TRUE(fresh->m_bDrawAllowed);
     EXPECT_TRUE(fresh->m_bHostUpdatePending);
     fresh->InternalRelease();
@@ -428,7 +428,7 @@ TEST_F(Persistence, LoadingANamedHotspotFileLoadsIt) {
         });
     std::string file = dir / "missing.hsp";
     Load(Parse("Persistence = True\nHFileName = \"" + file + "\"\n").get(), true);
-    EXPECT_LT(control->m_QuixError, 0) << "the load ran and failed";
+    EXPECT_LT(control->m_QuixError.Load(), 0) << "the load ran and failed";
     EXPECT_TRUE(boxes.empty()) << "no message at run time";
     EXPECT_EQ(control->m_strHFileName, file);
     Load(Parse("Persistence = True\nHFileName = \"" + file + "\"\n").get(), false);
@@ -438,6 +438,6 @@ TEST_F(Persistence, LoadingANamedHotspotFileLoadsIt) {
     boxes.clear();
     Load(Parse("Persistence = True\nHFileName = \"\"\n").get(), false);
     EXPECT_TRUE(boxes.empty()) << "an empty name loads nothing";
-    EXPECT_EQ(control->m_QuixError, 0);
+    EXPECT_EQ(control->m_QuixError.Load(), 0);
     platform::ole::SetMessageBoxPresenter({});
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/controls/MediaEngine.h"
+#include "platform/controls/Sounds.h"
 #include "platform/win/sound.h"
 #include "tests/support/test_support.h"
 
@@ -77,10 +78,12 @@ TEST(GstModule, WithoutTheModuleAnEngineCannotPlayAndSoundsFallBack) {
         }
     }
     controls::PrepareGstEngine();  // nothing to prepare, and no crash
+    controls::InstallGstSoundPlayer();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(sndPlaySoundA((dir / "aah.wav").c_str(), SND_ASYNC | SND_NODEFAULT));
     EXPECT_FALSE(sndPlaySoundA((dir / "aah.wav").c_str(), SND_SYNC | SND_NODEFAULT));
     std::string errors = testing::internal::GetCapturedStderr();
+    platform::win::SetSoundPlayer(nullptr);
     EXPECT_NE(errors.find("Cannot play sounds: the playback module"), std::string::npos) << errors;
 }
 
