@@ -119,17 +119,23 @@ void Changes(int count, int first) {
     for (int i = 0; i < count; ++i) SaveSetting("Bench", "Stream", "n", std::to_string(first + i));
 }
 
-void BM_100ChangesOn100000KeyStore(benchmark::State& state) {
+// Makes `changes` on a fresh large store: the callers' time ("calls_ms") and, as the iteration's
+// time, until they are in place.
+void TimeChanges(benchmark::State& state, void (*changes)()) {
     double calls = 0;
     for (auto _ : state) {
         LargeStore store;
         auto begin = Clock::now();
-        Changes(100, 1);
+        changes();
         calls += MsSince(begin);
         platform::registry::Flush();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
     state.counters["calls_ms"] = calls / static_cast<double>(state.iterations());
+}
+
+void BM_100ChangesOn100000KeyStore(benchmark::State& state) {
+    TimeChanges(state, [] { Changes(100, 1); });
 }
 BENCHMARK(BM_100ChangesOn100000KeyStore)
     ->UseManualTime()
@@ -158,16 +164,7 @@ void Associate() {
 }
 
 void BM_AssociationOn100000KeyStore(benchmark::State& state) {
-    double calls = 0;
-    for (auto _ : state) {
-        LargeStore store;
-        auto begin = Clock::now();
-        Associate();
-        calls += MsSince(begin);
-        platform::registry::Flush();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
-    }
-    state.counters["calls_ms"] = calls / static_cast<double>(state.iterations());
+    TimeChanges(state, Associate);
 }
 BENCHMARK(BM_AssociationOn100000KeyStore)
     ->UseManualTime()

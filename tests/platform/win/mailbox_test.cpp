@@ -29,6 +29,22 @@ std::string Send(HWND box, const char* text) {
     return std::to_string(SendMessageA(box, WM_SETTEXT, 256, reinterpret_cast<LPARAM>(text)));
 }
 
+// Starts the peer and waits until it is ready.
+void StartPeer(QProcess& peer) {
+    peer.start(KESTO_MAILBOX_PEER, {});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    ASSERT_TRUE(peer.waitForReadyRead(10000));
+    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+}
+
+// The start-up form of another process and its text box, found as a later start finds them.
+void FindMailbox(HWND* form, HWND* box) {
+    *form = FindWindowA("ThunderRT6FormDC", "StartUp");
+    ASSERT_NE(*form, nullptr);
+    *box = FindWindowExA(*form, nullptr, "ThunderRT6TextBox", nullptr);
+    ASSERT_NE(*box, nullptr);
+}
+
 }  // namespace
 
 TEST(Mailbox, FindsAndFillsAWindowOfThisProcess) {
@@ -51,15 +67,9 @@ TEST(Mailbox, FindsAndFillsAWindowOfThisProcess) {
 
 TEST(Mailbox, ReachesTheWindowOfAnotherProcessAndWaitsForTheDelivery) {
     QProcess peer;
-    peer.start(KESTO_MAILBOX_PEER, {});
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    ASSERT_EQ(peer.readLine().trimmed(), "ready");
-
-    HWND h = FindWindowA("ThunderRT6FormDC", "StartUp");
-    ASSERT_NE(h, nullptr);
-    HWND t = FindWindowExA(h, nullptr, "ThunderRT6TextBox", nullptr);
-    ASSERT_NE(t, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(peer));
+    HWND h, t;
+    ASSERT_NO_FATAL_FAILURE(FindMailbox(&h, &t));
     EXPECT_EQ(Send(t, "/music/first.mp3"), "1");
     // Synchronous: the peer has handled the text when the send returns.
     ASSERT_TRUE(peer.waitForReadyRead(5000));
@@ -89,10 +99,7 @@ TEST(Mailbox, AProcessHoldingMoreIdleConnectionsThanItsFileLimitStillAnswers) {
         rlimit usual{1024, 1024};
         ::setrlimit(RLIMIT_NOFILE, &usual);
     });
-    peer.start(KESTO_MAILBOX_PEER, {});
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+    ASSERT_NO_FATAL_FAILURE(StartPeer(peer));
     rlimit own;
     ::getrlimit(RLIMIT_NOFILE, &own);
     rlimit raised{std::min<rlim_t>(own.rlim_max, 4096), own.rlim_max};
@@ -116,10 +123,8 @@ TEST(Mailbox, AProcessHoldingMoreIdleConnectionsThanItsFileLimitStillAnswers) {
             ::usleep(2000);
         }
     }
-    HWND h = FindWindowA("ThunderRT6FormDC", "StartUp");
-    ASSERT_NE(h, nullptr);
-    HWND t = FindWindowExA(h, nullptr, "ThunderRT6TextBox", nullptr);
-    ASSERT_NE(t, nullptr);
+    HWND h, t;
+    ASSERT_NO_FATAL_FAILURE(FindMailbox(&h, &t));
     EXPECT_EQ(Send(t, "load"), "1");
     ASSERT_TRUE(peer.waitForReadyRead(5000));
     EXPECT_EQ(peer.readLine().trimmed(), "got:load");
