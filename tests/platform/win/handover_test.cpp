@@ -335,6 +335,9 @@ TEST_F(BoundedServer, WhenTheSystemRefusesAConnectionTheServerStopsListeningForA
     RawClient waiting;
     ASSERT_TRUE(waiting.connected());
     waiting.Send(FindQuestion());
+    // Read once while descriptors are free: a checking build looks at a type the first time it
+    // is used, and takes a descriptor for it.
+    EXPECT_TRUE(platform::win::PublishedServerLoad().accepting);
     {
         // No descriptor is left for the connection.
         FileLimit limit(static_cast<rlim_t>(LowestFreeDescriptor()));
