@@ -1,11 +1,16 @@
 // The hand-over of a second start: from starting the second process with a file to that file
 // playing in the first instance; the first instance's processor use while a file plays with
 // every position timer running; and a burst of starts with no player running, every one with a
-// file of its own (counter "kept": how many of the files reached the one player's playlist).
+// file of its own (counter "kept": how many of the files reached the one player's playlist); and a
+// player whose open-file limit is 1,024 holding 1,100 idle connections to its mailbox: its
+// processor use over 3 s and whether a later start still finds its mailbox ("answers").
 //
 //   build/bench/player/handover_bench
 //   build/bench/player/handover_bench --benchmark_filter=Burst
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,12 +18,15 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "platform/win/handover.h"
 #include "tests/support/media_files.h"
 #include "tests/support/running_player.h"
 #include "tests/support/test_support.h"
@@ -31,7 +39,8 @@ struct Player {
     testing_support::TempDir folder;
     QProcess first;
 
-    Player() {
+    // `openFiles`: the player's limit of open files (0: the usual one).
+    explicit Player(rlim_t openFiles = 0) {
         qputenv("KESTO_PROGRAM_DIR", QByteArray::fromStdString(folder.path()));
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.path()));
         qputenv("KESTO_REGISTRY", QByteArray::fromStdString(folder / "registry.reg"));
@@ -39,6 +48,12 @@ struct Player {
         qputenv("KESTO_VIDEO_SINK", "fakesink");
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::string start = Wav("start.dat", 600);
+        if (openFiles) {
+            first.setChildProcessModifier([openFiles] {
+                rlimit limit{openFiles, openFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        }
         first.start(KESTO_EXE, {QString::fromStdString(start)});
         first.waitForStarted();
         while (!testing_support::MailboxUp()) QThread::msleep(5);
@@ -159,5 +174,40 @@ void BM_BurstOfStarts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BurstOfStarts)->Arg(200)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ProcessorUseWithIdleConnections(benchmark::State& state) {
+    for (auto _ : state) {
+        Player p(1024);
+        rlimit own;
+        ::getrlimit(RLIMIT_NOFILE, &own);
+        rlimit raised{std::max<rlim_t>(own.rlim_cur, 2048), std::max<rlim_t>(own.rlim_max, 2048)};
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+        std::string socket = p.folder / ("kesto-windows/" + std::to_string(p.first.processId()));
+        std::optional<sockaddr_un> addr = platform::win::handover::SocketAddress(socket);
+        std::vector<int> idle;
+        for (int i = 0; i < 1100 && addr; ++i) {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            // A full backlog is waited for a little.
+            for (int tries = 0; tries < 100; ++tries) {
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0 ||
+                    errno != EAGAIN) {
+                    break;
+                }
+                QThread::msleep(2);
+            }
+            idle.push_back(fd);
+        }
+        QThread::msleep(500);
+        double cpu0 = p.CpuSeconds();
+        auto t0 = Clock::now();
+        QThread::sleep(3);
+        double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.counters["cpu_s_per_3s"] = 3.0 * (p.CpuSeconds() - cpu0) / seconds;
+        state.counters["answers"] = testing_support::MailboxUp() ? 1 : 0;
+        for (int fd : idle) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &own);
+    }
+}
+BENCHMARK(BM_ProcessorUseWithIdleConnections)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

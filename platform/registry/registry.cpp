@@ -10,10 +10,12 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -445,18 +447,21 @@ void ReportUnreadable(const std::string& path, const std::string& why) {
 }
 
 // The store as last read or written by this process, kept while its file stays the same file:
-// the same inode, size, modification and change time, seen under the store's lock.
+// the same inode, size, modification and change time, seen under the store's lock (or, for a
+// store that has no file yet, while there is none).
 struct Snapshot {
     std::string path;
     platform::files::FileIdentity identity;
+    bool absent = false;           // made for a store that has no file
     std::unique_ptr<Store> store;  // null: the file cannot be read, for `why`
     std::string why;
 
     bool Matches(const std::string& p, const struct stat& st) const {
-        return path == p && identity == platform::files::FileIdentity::Of(st);
+        return path == p && !absent && identity == platform::files::FileIdentity::Of(st);
     }
     void Remember(const std::string& p, const struct stat& st) {
         path = p;
+        absent = false;
         identity = platform::files::FileIdentity::Of(st);
     }
 };
@@ -464,25 +469,36 @@ struct Snapshot {
 std::mutex g_snapshotMutex;
 Snapshot g_snapshot;
 
+// A change to the store: it sets `changed` when it changed something. With write-behind on it is
+// kept until it is in the file, to be made again on the store read anew when another process
+// replaced the file in between, so it holds its arguments by value.
+using Change = std::function<LONG(Store&, bool& changed)>;
+
 // ---- changes put in place later ----
 //
-// With write-behind on, a change is written whole to a temporary file beside the store at once,
-// and a worker thread flushes it to disk and renames it over the store (then flushes the folder),
-// so that the caller does not wait for the disk. From that write until the worker has put the
-// newest change in place, this process holds the store's lock for all its threads: other
-// processes wait for it, their readers as well as their writers, and this process's calls work
-// on the store it holds, which is ahead of the file. A newer change replaces one not yet begun.
-// The store file is therefore always the previous store or the new one, complete and on disk: a
-// crash (of the process or of the system) before the rename leaves the previous store, the
-// change is lost and the next writer removes the temporary file; after it, the new store stays.
-// Flush waits for the worker; the end of the program calls it, so nothing is lost by a normal
-// end. All of it is guarded by g_snapshotMutex.
+// With write-behind on, a change is made at once on the store this process holds, where every
+// later call of this process sees it, and kept in a list. The changes made within
+// kWriteBehindGroupMs of the first one on that list go out together as one replacement, written
+// by a worker thread: it takes the store's lock, reads the file again when another process
+// replaced it in the meantime (and makes the listed changes again on what it read), writes the
+// whole store to a temporary file beside it, flushes that to disk, renames it over the store,
+// flushes the folder and lets the lock go. The lock is therefore held only while one replacement
+// is made, however long a stream of changes goes on, and the store file is always a whole store,
+// the previous one or the new one: a crash loses the changes of the last kWriteBehindGroupMs and
+// of the replacement being made, never the store. Flush sends what waits at once and waits for
+// it; the end of the program calls it, so a normal end loses nothing. All of it is guarded by
+// g_snapshotMutex.
 struct WriteBehind {
     bool enabled = false;
-    int lockFd = -1;   // the store's lock, held for this process while changes wait
-    std::string path;  // the store it locks
-    std::optional<platform::files::Replacement> next;  // the newest change not yet begun
+    std::string path;             // the store the changes below belong to
+    std::vector<Change> pending;  // made here and not yet being written, oldest first
+    long long firstAt = 0;        // when the oldest of them was made, on the clock below
+    bool writing = false;  // the worker is making a replacement: it holds (or takes) the lock
+    int lockFd = -1;       // the worker's descriptor of the lock, while it is writing
+    int flushers = 0;      // threads waiting in Flush: what is pending goes out at once
     bool worker = false;
+    bool manualClock = false;
+    long long manualNow = 0;
 };
 WriteBehind g_behind;
 
@@ -493,44 +509,152 @@ std::condition_variable& BehindChanged() {
     return *g_behindChanged;
 }
 
-void WaitForWorker(std::unique_lock<std::mutex>& guard) {
-    BehindChanged().wait(guard, [] { return g_behind.lockFd < 0; });
+using SteadyClock = std::chrono::steady_clock;
+
+long long NowMs() {
+    if (g_behind.manualClock) return g_behind.manualNow;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               SteadyClock::now().time_since_epoch())
+        .count();
+}
+
+bool Waiting() {
+    return !g_behind.pending.empty() || g_behind.writing;
+}
+
+// Sends every change still waiting and waits until it is in place (or has failed).
+void FlushLocked(std::unique_lock<std::mutex>& guard) {
+    ++g_behind.flushers;
+    BehindChanged().notify_all();
+    BehindChanged().wait(guard, [] { return !Waiting(); });
+    --g_behind.flushers;
+}
+
+// Makes g_snapshot the store the file at `path` holds now, with the changes that wait to be
+// written made again on it when it had to be read anew: ERROR_SUCCESS, or ERROR_BADDB (reported)
+// when the file cannot be read.
+LONG Load(const std::string& path) {
+    Snapshot& snap = g_snapshot;
+    auto replay = [&] {
+        if (g_behind.path != path) return;
+        for (const Change& change : g_behind.pending) {
+            bool changed = false;
+            change(*snap.store, changed);
+        }
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!snap.Matches(path, st)) {
+            snap = Snapshot{};
+            std::optional<std::string> text = platform::files::ReadFile(path);
+            if (!text) {
+                ReportUnreadable(path, std::strerror(errno));
+                return ERROR_BADDB;
+            }
+            auto store = std::make_unique<Store>();
+            std::string why;
+            if (Parse(*text, *store, why)) {
+                snap.store = std::move(store);
+                replay();
+            } else {
+                snap.why = why;
+            }
+            snap.Remember(path, st);
+        }
+        if (!snap.store) {
+            ReportUnreadable(path, snap.why);
+            return ERROR_BADDB;
+        }
+    } else if (errno == ENOENT) {
+        if (!(snap.path == path && snap.absent && snap.store)) {
+            snap = Snapshot{};
+            snap.store = std::make_unique<Store>();
+            snap.path = path;
+            snap.absent = true;
+            replay();
+        }
+    } else {
+        ReportUnreadable(path, std::strerror(errno));
+        return ERROR_BADDB;
+    }
+    return ERROR_SUCCESS;
+}
+
+void ReportUnsaved(const std::string& path, const std::string& why) {
+    platform::base::Report("registry", "changes to the store " + path + " could not be saved (" +
+                                           why + "); the store keeps what it held before.");
+}
+
+// Makes one replacement of the store from the changes waiting (g_snapshotMutex held by `guard`).
+void MakeReplacement(std::unique_lock<std::mutex>& guard) {
+    const std::string path = g_behind.path;
+    g_behind.writing = true;
+    g_behind.lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lockFd = g_behind.lockFd;
+    std::string failure;
+    if (lockFd < 0) {
+        failure = std::string("its lock cannot be opened: ") + std::strerror(errno);
+    } else {
+        // Another process may hold the lock for a while: this process's calls go on meanwhile,
+        // on the store it holds (they take no lock while the worker writes).
+        guard.unlock();
+        while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        guard.lock();
+        if (Load(path) != ERROR_SUCCESS) failure = "the store cannot be read";
+    }
+    if (failure.empty()) {
+        // The changes waiting are in the store held: they go out with it.
+        g_behind.pending.clear();
+        std::string text = Format(*g_snapshot.store);
+        guard.unlock();
+        std::optional<platform::files::Replacement> change =
+            platform::files::WriteReplacement(path, text, &failure);
+        bool ok = change && change->Commit(true, &failure);
+        struct stat st;
+        ok = ok && ::stat(path.c_str(), &st) == 0;
+        guard.lock();
+        if (ok && g_snapshot.store && g_snapshot.path == path) {
+            // The store held is the file's, with the changes made since.
+            g_snapshot.Remember(path, st);
+        } else if (!ok) {
+            ReportUnsaved(path, failure.empty() ? std::strerror(errno) : failure);
+            g_snapshot = Snapshot{};  // read from the file again, with the later changes
+        }
+    } else {
+        ReportUnsaved(path, failure);
+        g_behind.pending.clear();
+        if (g_snapshot.store) g_snapshot = Snapshot{};
+    }
+    if (lockFd >= 0) ::close(lockFd);
+    g_behind.lockFd = -1;
+    g_behind.writing = false;
+    BehindChanged().notify_all();
 }
 
 void PutChangesInPlace() {
     std::unique_lock guard(g_snapshotMutex);
     for (;;) {
-        BehindChanged().wait(guard, [] { return g_behind.next.has_value(); });
-        platform::files::Replacement change = std::move(*g_behind.next);
-        g_behind.next.reset();
-        guard.unlock();
-        std::string error;
-        bool ok = change.Commit(true, &error);
-        guard.lock();
-        if (!ok) {
-            platform::base::Report("registry", "a change to the store " + g_behind.path +
-                                                   " could not be saved (" + error +
-                                                   "); the store keeps what it held before.");
+        BehindChanged().wait(guard, [] { return !g_behind.pending.empty(); });
+        // The changes that follow within the group's time go out with the first.
+        for (;;) {
+            if (g_behind.pending.empty() || g_behind.flushers > 0) break;
+            const long long due = g_behind.firstAt + platform::registry::kWriteBehindGroupMs;
+            const long long now = NowMs();
+            if (now >= due) break;
+            if (g_behind.manualClock) {
+                BehindChanged().wait(guard);
+            } else {
+                BehindChanged().wait_until(
+                    guard, SteadyClock::now() + std::chrono::milliseconds(due - now));
+            }
         }
-        if (g_behind.next) continue;
-        // The store held is now the file's, or (after a failure) is read from the file again.
-        struct stat st;
-        if (ok && g_snapshot.store && g_snapshot.path == g_behind.path &&
-            ::stat(g_behind.path.c_str(), &st) == 0) {
-            g_snapshot.Remember(g_behind.path, st);
-        } else {
-            g_snapshot = Snapshot{};
-        }
-        ::close(g_behind.lockFd);
-        g_behind.lockFd = -1;
-        g_behind.path.clear();
-        BehindChanged().notify_all();
+        if (!g_behind.pending.empty()) MakeReplacement(guard);
     }
 }
 
-// A forked child has no worker and does not hold the store's lock (its copy of the lock and of a
-// change not yet in place belong to the parent): it starts with no change pending, reading the
-// store from the file again.
+// A forked child writes its changes through (it starts no thread), holds no lock of its parent's
+// and none of the parent's waiting changes: it reads the store from the file again.
 void BeforeFork() {
     g_snapshotMutex.lock();
 }
@@ -538,116 +662,85 @@ void AfterFork() {
     g_snapshotMutex.unlock();
 }
 void InForkedChild() {
-    // The parent's worker waits on the condition the child got a copy of: the child starts a
-    // new one (the copy is left as it is).
+    // The parent's worker waits on the condition the child got a copy of: the child gets a new
+    // one (the copy is left as it is).
     g_behindChanged = new std::condition_variable;
+    // The store held has the parent's changes that are not in the file yet.
+    if (Waiting()) g_snapshot = Snapshot{};
     g_behind.worker = false;
-    if (g_behind.lockFd >= 0) {
-        ::close(g_behind.lockFd);
-        g_behind.lockFd = -1;
-        g_behind.path.clear();
-        if (g_behind.next) g_behind.next->Forget();
-        g_behind.next.reset();
-        g_snapshot = Snapshot{};
-    }
+    g_behind.enabled = false;
+    g_behind.pending.clear();
+    g_behind.writing = false;
+    g_behind.flushers = 0;
+    if (g_behind.lockFd >= 0) ::close(g_behind.lockFd);
+    g_behind.lockFd = -1;
     g_snapshotMutex.unlock();
 }
 
-// Runs `work` on the loaded store under the store's lock; saves the store when `work` changed it.
-// The store is read and parsed again only when its file has changed since this process last read
-// or wrote it.
-template <class Work>
-LONG WithStore(bool write, Work&& work) {
+// Runs `work` on the loaded store under the store's lock; a change to the store is saved (at
+// once, or with write-behind on, kept to be written by the worker). The store is read and parsed
+// again only when its file has changed since this process last read or wrote it.
+LONG WithStore(bool write, const Change& work) {
     std::string path = StoreFile();
     std::string folder = platform::files::FolderOf(path);
     std::unique_lock guard(g_snapshotMutex);
-    if (g_behind.lockFd >= 0 && g_behind.path != path) WaitForWorker(guard);
-    const bool held = g_behind.lockFd >= 0;
+    const bool behind = g_behind.enabled;
+    if (Waiting() && (g_behind.path != path || !behind)) FlushLocked(guard);
+    // While the worker writes for this process, it holds the lock, and the store this process
+    // holds is the newest it knows (when it holds one of that file).
+    if (g_behind.writing && !(g_snapshot.store && g_snapshot.path == path)) {
+        BehindChanged().wait(guard, [] { return !g_behind.writing; });
+    }
+    const bool held = g_behind.writing;
     struct Unlock {
         int fd;
         ~Unlock() {
             if (fd >= 0) ::close(fd);
         }
     } unlock{-1};
-    Snapshot& snap = g_snapshot;
-    struct stat st;
     if (!held) {
-        if (write && !MakeFolders(folder)) return ERROR_WRITE_FAULT;
+        if (write && (!MakeFolders(folder) || (behind && ::access(folder.c_str(), W_OK) != 0))) {
+            return ERROR_WRITE_FAULT;
+        }
         unlock.fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (unlock.fd < 0 && write) return ERROR_WRITE_FAULT;
+        // A change written behind is only read here: the worker writes it under the lock.
         if (unlock.fd >= 0) {
-            while (::flock(unlock.fd, write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+            while (::flock(unlock.fd, write && !behind ? LOCK_EX : LOCK_SH) != 0 &&
+                   errno == EINTR) {
             }
         }
-        if (::stat(path.c_str(), &st) == 0) {
-            if (!snap.Matches(path, st)) {
-                snap = Snapshot{};
-                std::optional<std::string> text = platform::files::ReadFile(path);
-                if (!text) {
-                    ReportUnreadable(path, std::strerror(errno));
-                    return ERROR_BADDB;
-                }
-                auto store = std::make_unique<Store>();
-                std::string why;
-                if (Parse(*text, *store, why)) {
-                    snap.store = std::move(store);
-                } else {
-                    snap.why = why;
-                }
-                snap.Remember(path, st);
-            }
-            if (!snap.store) {
-                ReportUnreadable(path, snap.why);
-                return ERROR_BADDB;
-            }
-        } else if (errno == ENOENT) {
-            snap = Snapshot{};
-            snap.store = std::make_unique<Store>();
-            snap.path = path;  // no file: matches no stat, so the next call looks again
-        } else {
-            ReportUnreadable(path, std::strerror(errno));
-            return ERROR_BADDB;
-        }
+        if (LONG r = Load(path); r != ERROR_SUCCESS) return r;
     }
-    // While this process holds the lock for changes still to be put in place, the store it holds
-    // is the newest there is.
+    Snapshot& snap = g_snapshot;
     bool changed = false;
     LONG result = work(*snap.store, changed);
-    if (write && changed && result == ERROR_SUCCESS) {
-        if (g_behind.enabled) {
-            std::optional<platform::files::Replacement> change =
-                platform::files::WriteReplacement(path, Format(*snap.store));
-            if (!change) {
-                // What this process holds is not what the file says once the worker is done.
-                WaitForWorker(guard);
-                g_snapshot = Snapshot{};
-                return ERROR_WRITE_FAULT;
-            }
-            g_behind.next = std::move(*change);
-            if (!held) {
-                g_behind.lockFd = std::exchange(unlock.fd, -1);
-                g_behind.path = path;
-            }
-            if (!g_behind.worker) {
-                g_behind.worker = true;
-                static const bool forks = ::pthread_atfork(BeforeFork, AfterFork, InForkedChild);
-                (void)forks;
-                std::thread(PutChangesInPlace).detach();
-            }
-            BehindChanged().notify_all();
-        } else if (!platform::files::ReplaceFile(path, Format(*snap.store)) ||
-                   ::stat(path.c_str(), &st) != 0) {
-            snap = Snapshot{};  // what this process holds is not what the file says
-            return ERROR_WRITE_FAULT;
-        } else {
-            snap.Remember(path, st);
-        }
-    } else if (changed) {
-        // A change that was not saved is forgotten: the store is read again from the file, once
-        // the changes still to be put in place are.
-        if (held) WaitForWorker(guard);
+    if (!changed) return result;
+    if (!write || result != ERROR_SUCCESS) {
+        // A change that was not saved is forgotten: the store is read again from the file (once
+        // a replacement being written is in place) with the changes that wait.
+        BehindChanged().wait(guard, [] { return !g_behind.writing; });
         g_snapshot = Snapshot{};
+        return result;
     }
+    if (behind) {
+        if (g_behind.pending.empty()) g_behind.firstAt = NowMs();
+        g_behind.path = path;
+        g_behind.pending.push_back(work);
+        if (!g_behind.worker) {
+            g_behind.worker = true;
+            std::thread(PutChangesInPlace).detach();
+        }
+        BehindChanged().notify_all();
+        return result;
+    }
+    struct stat st;
+    if (!platform::files::ReplaceFile(path, Format(*snap.store)) ||
+        ::stat(path.c_str(), &st) != 0) {
+        snap = Snapshot{};  // what this process holds is not what the file says
+        return ERROR_WRITE_FAULT;
+    }
+    snap.Remember(path, st);
     return result;
 }
 
@@ -720,7 +813,7 @@ LONG RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
     OpenKey target;
     if (LONG r = Target(hKey, lpSubKey, target); r != ERROR_SUCCESS) return r;
     if (target.path.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
-    LONG r = WithStore(true, [&](Store& store, bool& changed) {
+    LONG r = WithStore(true, [base, target](Store& store, bool& changed) {
         if (!Find(store, base)) return ERROR_KEY_DELETED;
         Key* k = &store.roots[target.root];
         for (const auto& part : target.path) {
@@ -760,12 +853,12 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     OpenKey key;
     if (!HandleInfo(hKey, key)) return ERROR_INVALID_HANDLE;
     if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
-    std::string name = lpValueName ? lpValueName : "";
-    std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    return WithStore(true, [&](Store& store, bool& changed) {
+    Value value{lpValueName ? lpValueName : "", dwType,
+                std::string(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0)};
+    return WithStore(true, [key, value](Store& store, bool& changed) {
         Key* k = Find(store, key);
         if (!k) return ERROR_KEY_DELETED;
-        k->SetValue(Value{name, dwType, data});
+        k->SetValue(value);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -818,7 +911,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     OpenKey key;
     if (!HandleInfo(hKey, key)) return ERROR_INVALID_HANDLE;
     std::string name = lpValueName ? lpValueName : "";
-    return WithStore(true, [&](Store& store, bool& changed) {
+    return WithStore(true, [key, name](Store& store, bool& changed) {
         Key* k = Find(store, key);
         if (!k) return ERROR_KEY_DELETED;
         if (!k->RemoveValue(name)) return ERROR_FILE_NOT_FOUND;
@@ -833,7 +926,7 @@ LONG DeleteKey(HKEY hKey, LPCSTR lpSubKey, bool tree) {
     OpenKey target;
     if (LONG r = Target(hKey, lpSubKey, target); r != ERROR_SUCCESS) return r;
     if (target.path.empty()) return ERROR_ACCESS_DENIED;  // a root or the handle's own key
-    return WithStore(true, [&](Store& store, bool& changed) {
+    return WithStore(true, [target, tree](Store& store, bool& changed) {
         Key* parent = Find(store, target, target.path.size() - 1);
         if (!parent) return ERROR_FILE_NOT_FOUND;
         Key* key = parent->Child(target.path.back());
@@ -908,15 +1001,35 @@ void SetWriteBehind(bool on) {
     std::unique_lock guard(g_snapshotMutex);
     if (on && !g_behind.enabled) {
         static const bool atEnd = std::atexit([] { Flush(); }) == 0;
+        static const bool forks = ::pthread_atfork(BeforeFork, AfterFork, InForkedChild) == 0;
         (void)atEnd;
+        (void)forks;
     }
+    if (!on) FlushLocked(guard);
     g_behind.enabled = on;
-    if (!on) WaitForWorker(guard);
 }
 
 void Flush() {
     std::unique_lock guard(g_snapshotMutex);
-    WaitForWorker(guard);
+    FlushLocked(guard);
+}
+
+void UseManualWriteBehindClock(bool manual) {
+    std::unique_lock guard(g_snapshotMutex);
+    g_behind.manualClock = manual;
+    g_behind.manualNow = 0;
+    g_behind.firstAt = NowMs();
+    BehindChanged().notify_all();
+}
+
+void AdvanceWriteBehindClock(int milliseconds) {
+    std::unique_lock guard(g_snapshotMutex);
+    g_behind.manualNow += std::max(0, milliseconds);
+    BehindChanged().notify_all();
+    BehindChanged().wait(guard, [] {
+        return !g_behind.writing &&
+               (g_behind.pending.empty() || NowMs() < g_behind.firstAt + kWriteBehindGroupMs);
+    });
 }
 
 }  // namespace platform::registry

@@ -84,16 +84,25 @@ LONG WriteString(HKEY root, const std::string& subKey, const std::string& valueN
 // reason ("line 3: ...") in *why, when it cannot be read.
 std::optional<std::string> ReformatStore(std::string_view text, std::string* why = nullptr);
 
-// Write-behind (off unless turned on): a change is written whole beside the store at once and put
-// in place (flushed to disk, renamed over the store) by a worker thread, so the call does not
-// wait for the disk. Until then this process holds the store's lock, other processes wait for it,
-// and the store file stays the previous one, complete; a crash before the rename loses the change,
-// never the store. A change that cannot be written is refused at once (ERROR_WRITE_FAULT); one that
-// cannot be put in place is reported on stderr and the store keeps what it held. Flush waits
-// until every change is in place; turning write-behind off and the program's end (exit, vb::End)
-// flush.
+// Write-behind (off unless turned on): a change is made at once on the store this process holds,
+// where its later calls read it, and the changes made within kWriteBehindGroupMs of the first one
+// waiting go out together as one replacement of the store, written by a worker thread (the store
+// read again if another process replaced it meanwhile, the changes made again on it; written
+// whole beside the store, flushed to disk, renamed over it). The store's lock is held only while a
+// replacement is made, so other processes wait at most that long; the store file is always a
+// whole store, the previous one or the new one, and a crash loses at most the changes of the last
+// moments. A change is refused at once (ERROR_WRITE_FAULT) when the store's folder cannot be
+// written; one whose replacement fails is reported on stderr and the store keeps what it held.
+// Flush sends what waits at once and waits until it is in place; turning write-behind off and the
+// program's end (exit, vb::End) flush. A forked child writes its changes through.
+inline constexpr int kWriteBehindGroupMs = 100;
 void SetWriteBehind(bool on);
 void Flush();
+
+// For tests: the clock that groups changes stands still until AdvanceWriteBehindClock moves it on,
+// which returns once every change that fell due is in place. Off again, the steady clock is used.
+void UseManualWriteBehindClock(bool manual);
+void AdvanceWriteBehindClock(int milliseconds);
 
 // Raised by SaveSetting when the store cannot be written.
 class RegistryError : public platform::base::Error {

@@ -36,6 +36,18 @@ inline constexpr int kChangeAnswerMs = 60000;
 // The largest body of a packet; a longer one ends the connection.
 inline constexpr uint32_t kMaxPacket = 1u << 24;
 
+// What a server holds for its connections, so that no peer can wear it out: at most
+// kMaxConnections open connections (a new one closes the one idle longest); none idle for
+// kTimeoutMs (a peer waits no longer for an answer); at most kMaxBuffered bytes of questions not
+// yet whole and answers not yet sent, for all connections together (room for a question of the
+// largest size and its answer; beyond it the connection holding most is closed). When the
+// system refuses a connection (out of descriptors), the server does not listen for
+// kFirstBackOffMs, twice as long after each refusal in a row, up to kLastBackOffMs.
+inline constexpr int kMaxConnections = 64;
+inline constexpr size_t kMaxBuffered = 2 * (size_t{kMaxPacket} + 4);
+inline constexpr int kFirstBackOffMs = 50;
+inline constexpr int kLastBackOffMs = 1600;
+
 struct Packet {
     std::string command;  // ASCII; a command with other characters reads as "?"
     uint64_t handle = 0;

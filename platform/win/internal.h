@@ -1,7 +1,11 @@
 // What the parts of the window layer share among themselves.
 #pragma once
 
+#include <functional>
+
 #include "platform/win/paint.h"
+
+class QTimer;
 
 namespace platform::win::internal {
 
@@ -9,5 +13,31 @@ namespace platform::win::internal {
 WindowProc ProcOf(HWND hWnd);
 // The default answers of the texts and lists (platform/win/messages.h).
 LRESULT TextMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Milliseconds on the clock of the layer's timers: a steady clock, or a test's manual clock
+// (UseManualTimers).
+long long ClockNow();
+
+// A timer of an object of the layer that is no window (the published server), on the same clock
+// as SetTimer's timers: started, it calls `fire` once, `ms` later, on the user-interface thread;
+// starting it again re-arms it. User-interface thread only.
+class ClockTimer {
+public:
+    explicit ClockTimer(std::function<void()> fire);
+    ~ClockTimer();
+    ClockTimer(const ClockTimer&) = delete;
+    ClockTimer& operator=(const ClockTimer&) = delete;
+
+    void Start(int ms);
+    void Stop();
+    bool Active() const;
+
+private:
+    friend void FireClockTimer(ClockTimer* timer);
+    friend void MoveClockTimers(bool manual);
+    std::function<void()> fire_;
+    int interval_ = 0;
+    QTimer* qtTimer_ = nullptr;  // on Qt's timers
+};
 
 }  // namespace platform::win::internal

@@ -1,5 +1,6 @@
 #include "platform/win/messages.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/win/handover.h"
@@ -176,106 +179,234 @@ Packet Handle(const Packet& in) {
     return out;
 }
 
+class Server;
+
 // One connection of the published server, served on the user-interface thread: every whole
 // question that arrives is answered at once, in order.
 class Connection : public QObject {
 public:
-    Connection(int fd, QObject* parent)
-        : QObject(parent),
-          fd_(fd),
-          read_(fd, QSocketNotifier::Read, this),
-          write_(fd, QSocketNotifier::Write, this) {
-        write_.setEnabled(false);
-        QObject::connect(&read_, &QSocketNotifier::activated, this, [this] { Readable(); });
-        QObject::connect(&write_, &QSocketNotifier::activated, this, [this] { Flush(); });
-    }
-    ~Connection() override { ::close(fd_); }
+    Connection(int fd, Server* server);
+    ~Connection() override;
+
+    // Closes the connection at once (its descriptor is free again); the object goes later.
+    void Close();
+    bool Open() const { return fd_ >= 0; }
+    // The bytes it holds: a question not yet whole and answers not yet sent.
+    size_t Bytes() const { return in_.size() + out_.size(); }
+    long long lastActive() const { return lastActive_; }
+    // A connection idle past the wire's timeout is closed, unless its peer has sent something
+    // the server has not looked at yet (its thread was busy).
+    void CloseWhenIdle(long long now);
 
 private:
-    void Readable() {
-        char buf[16384];
-        bool closed = false;
-        for (;;) {
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n > 0) {
-                in_.append(buf, static_cast<size_t>(n));
-                if (n < static_cast<ssize_t>(sizeof buf)) break;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                closed = n == 0 || errno != EAGAIN;
-                break;
-            }
-        }
-        for (;;) {
-            Packet question;
-            size_t used = 0;
-            handover::Parsed parsed = handover::Parse(in_, &question, &used);
-            if (parsed == handover::Parsed::kIncomplete) break;
-            if (parsed == handover::Parsed::kTooLarge) {
-                closed = true;
-                break;
-            }
-            in_.erase(0, used);
-            // A question that does not read as one goes unanswered.
-            if (parsed == handover::Parsed::kPacket) out_ += handover::Encode(Handle(question));
-        }
-        if (closed) {
-            deleteLater();
-            read_.setEnabled(false);
-            return;
-        }
-        Flush();
-    }
+    void Readable();
+    void Flush();
+    // Takes account of a change of the bytes held; false when the connection was closed for it.
+    bool Account(size_t before);
 
-    void Flush() {
-        while (!out_.empty()) {
-            ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                out_.erase(0, static_cast<size_t>(n));
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno == EAGAIN) {
-                break;
-            } else {
-                out_.clear();
-                read_.setEnabled(false);
-                deleteLater();
-                break;
-            }
-        }
-        write_.setEnabled(!out_.empty());
-    }
-
+    Server* server_;
     int fd_;
     QSocketNotifier read_, write_;
     std::string in_, out_;
+    long long lastActive_;
 };
 
-// The listening socket of this process, served on the user-interface thread.
+// The listening socket of this process, served on the user-interface thread. Nobody can wear it
+// out: it keeps at most kMaxConnections connections (a new one closes the one idle longest),
+// closes a connection idle for the wire's timeout, holds at most kMaxBuffered bytes for all
+// connections together (closing the one that holds most), and when the system refuses a
+// connection (out of descriptors) it stops listening for a while instead of being woken again at
+// once.
 class Server : public QObject {
 public:
     Server(int fd, QObject* parent)
-        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+        : QObject(parent),
+          fd_(fd),
+          notifier_(fd, QSocketNotifier::Read, this),
+          backOff_([this] { notifier_.setEnabled(true); }),
+          sweep_([this] { Sweep(); }) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
     }
-    ~Server() override { ::close(fd_); }
+    ~Server() override {
+        std::vector<Connection*> all = connections_;
+        for (Connection* c : all) c->Close();
+        ::close(fd_);
+    }
+
+    ServerLoad Load() const {
+        return {static_cast<int>(connections_.size()), bytes_, notifier_.isEnabled()};
+    }
+
+    // Called by a connection when the bytes it holds change by `delta` (also when it closes).
+    // False when the bytes of all connections together were too many and it was closed for it.
+    bool Holds(Connection* c, long long delta) {
+        bytes_ = static_cast<size_t>(static_cast<long long>(bytes_) + delta);
+        while (bytes_ > handover::kMaxBuffered) {
+            Connection* most = *std::max_element(
+                connections_.begin(), connections_.end(),
+                [](Connection* a, Connection* b) { return a->Bytes() < b->Bytes(); });
+            most->Close();
+        }
+        return c->Open();
+    }
+    void Closed(Connection* c, size_t bytes) {
+        connections_.erase(std::find(connections_.begin(), connections_.end(), c));
+        bytes_ -= bytes;
+    }
 
 private:
     void Accept() {
-        for (;;) {
+        // A few at a time, so that a flood of connections leaves the thread to its other work.
+        for (int i = 0; i < handover::kMaxConnections; ++i) {
             int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
-                return;  // nothing more waits (or the system is out of descriptors for now)
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    // Out of descriptors or memory: the waiting connection stays in line, and
+                    // the socket is not listened to until the back-off is over.
+                    backOffMs_ = std::min(backOffMs_ ? backOffMs_ * 2 : handover::kFirstBackOffMs,
+                                          handover::kLastBackOffMs);
+                    notifier_.setEnabled(false);
+                    backOff_.Start(backOffMs_);
+                }
+                return;
             }
-            new Connection(fd, this);
+            backOffMs_ = 0;
+            if (connections_.size() >= static_cast<size_t>(handover::kMaxConnections)) {
+                (*std::min_element(connections_.begin(), connections_.end(),
+                                   [](Connection* a, Connection* b) {
+                                       return a->lastActive() < b->lastActive();
+                                   }))
+                    ->Close();
+            }
+            connections_.push_back(new Connection(fd, this));
+            if (!sweep_.Active()) sweep_.Start(handover::kTimeoutMs);
         }
+    }
+
+    void Sweep() {
+        long long now = internal::ClockNow();
+        std::vector<Connection*> all = connections_;
+        for (Connection* c : all) {
+            if (c->Open()) c->CloseWhenIdle(now);
+        }
+        if (connections_.empty()) return;
+        long long oldest = now;
+        for (Connection* c : connections_) oldest = std::min(oldest, c->lastActive());
+        sweep_.Start(static_cast<int>(oldest + handover::kTimeoutMs - now));
     }
 
     int fd_;
     QSocketNotifier notifier_;
+    std::vector<Connection*> connections_;  // in the order they came
+    size_t bytes_ = 0;
+    int backOffMs_ = 0;
+    internal::ClockTimer backOff_, sweep_;
 };
+
+Connection::Connection(int fd, Server* server)
+    : QObject(server),
+      server_(server),
+      fd_(fd),
+      read_(fd, QSocketNotifier::Read, this),
+      write_(fd, QSocketNotifier::Write, this),
+      lastActive_(internal::ClockNow()) {
+    write_.setEnabled(false);
+    QObject::connect(&read_, &QSocketNotifier::activated, this, [this] { Readable(); });
+    QObject::connect(&write_, &QSocketNotifier::activated, this, [this] { Flush(); });
+}
+
+Connection::~Connection() {
+    Close();
+}
+
+void Connection::Close() {
+    if (fd_ < 0) return;
+    read_.setEnabled(false);
+    write_.setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+    server_->Closed(this, Bytes());
+    std::string().swap(in_);
+    std::string().swap(out_);
+    deleteLater();
+}
+
+void Connection::CloseWhenIdle(long long now) {
+    if (now - lastActive_ < handover::kTimeoutMs) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        Readable();
+        if (Open() && now - lastActive_ < handover::kTimeoutMs) return;
+    }
+    Close();
+}
+
+bool Connection::Account(size_t before) {
+    return server_->Holds(this, static_cast<long long>(Bytes()) - static_cast<long long>(before));
+}
+
+void Connection::Readable() {
+    char buf[16384];
+    bool closed = false;
+    for (;;) {
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n > 0) {
+            lastActive_ = internal::ClockNow();
+            size_t before = Bytes();
+            in_.append(buf, static_cast<size_t>(n));
+            if (!Account(before)) return;
+            if (n < static_cast<ssize_t>(sizeof buf)) break;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+    }
+    size_t before = Bytes();
+    for (;;) {
+        Packet question;
+        size_t used = 0;
+        handover::Parsed parsed = handover::Parse(in_, &question, &used);
+        if (parsed == handover::Parsed::kIncomplete) break;
+        if (parsed == handover::Parsed::kTooLarge) {
+            closed = true;
+            break;
+        }
+        in_.erase(0, used);
+        // A question that does not read as one goes unanswered.
+        if (parsed == handover::Parsed::kPacket) out_ += handover::Encode(Handle(question));
+    }
+    // A large question, once answered, leaves no large buffer behind.
+    if (in_.empty() && in_.capacity() > sizeof buf) std::string().swap(in_);
+    if (closed) {
+        Close();
+        return;
+    }
+    if (!Account(before)) return;
+    Flush();
+}
+
+void Connection::Flush() {
+    size_t before = Bytes();
+    while (!out_.empty()) {
+        ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            lastActive_ = internal::ClockNow();
+            out_.erase(0, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            Close();
+            return;
+        }
+    }
+    if (!Account(before)) return;
+    write_.setEnabled(!out_.empty());
+}
 
 Server* g_server = nullptr;
 
@@ -311,6 +442,10 @@ std::string WindowClass(QWidget* widget) {
 std::string WindowText(HWND hWnd) {
     QWidget* w = WidgetOf(hWnd);
     return w ? TextOf(w).toStdString() : std::string();
+}
+
+ServerLoad PublishedServerLoad() {
+    return g_server ? g_server->Load() : ServerLoad{};
 }
 
 bool PublishWindows() {

@@ -9,6 +9,7 @@
 // when the message has been handled there.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/base/wintypes.h"
@@ -47,6 +48,16 @@ std::string WindowClass(QWidget* widget);
 
 // Lets other processes find this process's windows (see above). Safe to call again.
 bool PublishWindows();
+
+// How the published server stands: its open connections, the bytes they hold (questions not yet
+// whole, answers not yet sent), and whether it takes new connections (not while it waits after
+// the system refused one). All zero before PublishWindows.
+struct ServerLoad {
+    int connections = 0;
+    size_t bytes = 0;
+    bool accepting = false;
+};
+ServerLoad PublishedServerLoad();
 
 // A message sent to a window of this process: its procedure runs on the user-interface thread
 // (waited for from another thread).

@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/win/internal.h"
 #include "platform/win/messages.h"
@@ -42,6 +44,8 @@ struct Timers {
     bool manual = false;
     long long now = 0;
     std::map<std::pair<HWND, UINT_PTR>, Timer> all;
+    std::set<internal::ClockTimer*> clocks;                // every clock timer there is
+    std::map<internal::ClockTimer*, long long> clocksDue;  // the started ones, on the manual clock
 };
 
 Timers& timers() {  // user-interface thread only
@@ -127,12 +131,77 @@ LRESULT SendToProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return call.result;
 }
 
+namespace internal {
+
+ClockTimer::ClockTimer(std::function<void()> fire) : fire_(std::move(fire)) {
+    timers().clocks.insert(this);
+}
+
+ClockTimer::~ClockTimer() {
+    Stop();
+    timers().clocks.erase(this);
+    delete qtTimer_;
+}
+
+void ClockTimer::Start(int ms) {
+    interval_ = std::max(0, ms);
+    Timers& t = timers();
+    if (t.manual) {
+        t.clocksDue[this] = t.now + interval_;
+        return;
+    }
+    if (!qtTimer_) {
+        qtTimer_ = new QTimer;
+        qtTimer_->setSingleShot(true);
+        QObject::connect(qtTimer_, &QTimer::timeout, [this] { FireClockTimer(this); });
+    }
+    qtTimer_->start(interval_);
+}
+
+void ClockTimer::Stop() {
+    timers().clocksDue.erase(this);
+    if (qtTimer_) qtTimer_->stop();
+}
+
+bool ClockTimer::Active() const {
+    return timers().clocksDue.count(const_cast<ClockTimer*>(this)) != 0 ||
+           (qtTimer_ && qtTimer_->isActive());
+}
+
+void FireClockTimer(ClockTimer* timer) {
+    timers().clocksDue.erase(timer);
+    // The function may start the timer again, or end its owner.
+    std::function<void()> fire = timer->fire_;
+    fire();
+}
+
+// The started clock timers go over to the other clock, each started again with its interval.
+void MoveClockTimers(bool manual) {
+    Timers& t = timers();
+    std::vector<ClockTimer*> started;
+    for (ClockTimer* timer : t.clocks) {
+        if (timer->Active()) started.push_back(timer);
+        timer->Stop();
+    }
+    t.manual = manual;
+    for (ClockTimer* timer : started) timer->Start(timer->interval_);
+}
+
+long long ClockNow() {
+    if (timers().manual) return timers().now;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace internal
+
 void UseManualTimers(bool manual) {
     Timers& t = timers();
     for (auto& [key, timer] : t.all) delete timer.qtTimer.data();
     t.all.clear();
-    t.manual = manual;
     t.now = 0;
+    internal::MoveClockTimers(manual);
 }
 
 void AdvanceTimers(int milliseconds) {
@@ -143,6 +212,17 @@ void AdvanceTimers(int milliseconds) {
         for (auto it = t.all.begin(); it != t.all.end(); ++it) {
             if (it->second.due <= end && (next == t.all.end() || it->second.due < next->second.due))
                 next = it;
+        }
+        auto clock = t.clocksDue.end();
+        for (auto it = t.clocksDue.begin(); it != t.clocksDue.end(); ++it) {
+            if (it->second <= end && (clock == t.clocksDue.end() || it->second < clock->second))
+                clock = it;
+        }
+        if (clock != t.clocksDue.end() &&
+            (next == t.all.end() || clock->second <= next->second.due)) {
+            t.now = clock->second;
+            internal::FireClockTimer(clock->first);
+            continue;
         }
         if (next == t.all.end()) break;
         t.now = next->second.due;

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/files/files.h"
+#include "platform/win/handover.h"
 #include "platform/win/messages.h"
 #include "tests/support/media_files.h"
 #include "tests/support/programs.h"
@@ -167,15 +168,27 @@ TEST_F(Instances, ARelativePathIsHandedOverAsTheSecondStartSeesIt) {
 }
 
 TEST_F(Instances, AStartWhoseRunningPlayerEndsBeforeTakingItsFileSaysSoAndFails) {
-    // A player holds the instance lock but never shows its mailbox, then ends.
+    // A player holds the instance lock but never shows its mailbox, then ends. Its socket is
+    // where a later start looks for the mailbox: every search connects to it, and it answers none.
     std::string lock =
         platform::files::RuntimeFolder() + "/Kesto-" + std::to_string(::getuid()) + ".instance";
     int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto listener = std::make_unique<testing_support::SocketListener>(
+        platform::win::handover::MailboxFolder(platform::files::RuntimeFolder()) + "/" +
+        std::to_string(::getpid()));
+    ASSERT_TRUE(listener->Listening());
     QProcess& second = Run(Wav("lost.wav", 0.5), {}, true);
-    EXPECT_FALSE(second.waitForFinished(1500));  // it waits while that player runs
+    // The launcher asks once, then becomes the player, which finds the lock held and searches:
+    // it waits while that player runs, however long its own start took.
+    for (int search = 0; search < 2; ++search) {
+        ASSERT_TRUE(listener->Connected(60000)) << search;
+        ::close(::accept(listener->fd(), nullptr, nullptr));
+    }
+    EXPECT_EQ(second.state(), QProcess::Running);
     ::close(fd);
+    listener.reset();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_NE(second.exitCode(), 0);
     std::string said = second.readAllStandardError().toStdString();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -366,67 +368,157 @@ TEST_F(Registry, AStoreChangedSinceItWasReadIsReadAgain) {
 
 namespace {
 
-// Write-behind on for a test; off (which waits for the worker) at its end.
+// Write-behind on for a test, on a clock that moves only when the test moves it; off (which
+// waits for the worker) at its end.
 class WriteBehind : public Registry {
 protected:
-    void SetUp() override { platform::registry::SetWriteBehind(true); }
-    void TearDown() override { platform::registry::SetWriteBehind(false); }
+    void SetUp() override {
+        platform::registry::UseManualWriteBehindClock(true);
+        platform::registry::SetWriteBehind(true);
+    }
+    void TearDown() override {
+        platform::registry::SetWriteBehind(false);
+        platform::registry::UseManualWriteBehindClock(false);
+    }
 
-    // What another process reading the store sees: it takes the store's lock as every reader
-    // does (a lock of its own, so it waits for this process's), then reads the file.
-    std::string StoreAsAnotherReaderSeesIt() {
-        int fd = ::open((dir / "reg/registry.reg.lock").c_str(), O_RDWR | O_CLOEXEC);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::flock(fd, LOCK_SH), 0);
+    // The program setting A\0\<name> as the store file holds it ("" when it holds none).
+    std::string Stored(const std::string& name = "RunCount") {
         std::string text = Store();
-        ::close(fd);
-        return text;
+        std::string head = "\"" + name + "\"=sz:\"";
+        size_t at = text.find(head);
+        if (at == std::string::npos) return "";
+        at += head.size();
+        return text.substr(at, text.find("\\x00", at) - at);
+    }
+
+    // True when another process could take the store's lock now: a lock of its own, which
+    // conflicts with every other holder's.
+    bool AnotherCanLock() {
+        int fd =
+            ::open((dir / "reg/registry.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return free;
+    }
+
+    // Starts the writer program (another process) with these arguments; its output is read from
+    // *out when `out` is given.
+    static pid_t StartWriter(const std::vector<std::string>& args, std::FILE** out = nullptr) {
+        std::vector<std::string> all{KESTO_REGISTRY_WRITER};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int pipeFds[2] = {-1, -1};
+        if (out && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (out) ::dup2(pipeFds[1], 1);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (out) {
+            ::close(pipeFds[1]);
+            *out = ::fdopen(pipeFds[0], "r");
+        }
+        return pid;
+    }
+    // Runs the writer program to its end: its exit status.
+    static int RunWriter(const std::vector<std::string>& args) {
+        pid_t pid = StartWriter(args);
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
 }  // namespace
 
-TEST_F(WriteBehind, AChangeIsSeenAtOnceHereAndByOtherReadersOnceItIsInPlace) {
-    for (int i = 1; i <= 20; ++i) SaveSetting("A", "0", "RunCount", std::to_string(i));
-    EXPECT_EQ(GetSetting("A", "0", "RunCount"), "20");
-    std::string text = StoreAsAnotherReaderSeesIt();
-    EXPECT_NE(text.find("\"RunCount\"=sz:\"20"), std::string::npos) << text;
-    platform::registry::Flush();
+TEST_F(WriteBehind, AChangeIsReadHereAtOnceAndGoesOutWithThoseMadeWithinAGroupAfterIt) {
+    constexpr int kGroup = platform::registry::kWriteBehindGroupMs;
+    SaveSetting("A", "0", "RunCount", "1");
+    EXPECT_EQ(GetSetting("A", "0", "RunCount"), "1");
+    platform::registry::AdvanceWriteBehindClock(60);
+    SaveSetting("A", "0", "RunCount", "2");
+    platform::registry::AdvanceWriteBehindClock(kGroup - 61);
+    EXPECT_EQ(Stored(), "");  // nothing has gone out yet
+    EXPECT_TRUE(AnotherCanLock());
+    platform::registry::AdvanceWriteBehindClock(1);
+    EXPECT_EQ(Stored(), "2");
     EXPECT_EQ(platform::registry::ReformatStore(Store()), Store());
-    // A write after the worker is done takes the lock again.
-    SaveSetting("Kesto", "Opacity", "p", "75");
-    EXPECT_EQ(GetSetting("A", "0", "RunCount"), "20");
-    EXPECT_EQ(GetSetting("Kesto", "Opacity", "p"), "75");
-    platform::registry::Flush();
-    EXPECT_NE(Store().find("\"p\"=sz:\"75"), std::string::npos);
+
+    // A steady stream, a change every 20 ms: one replacement a group, never more than a group
+    // behind, the lock free between them.
+    int replacements = 0;
+    std::string last = Store();
+    for (int i = 3; i <= 52; ++i) {
+        SaveSetting("A", "0", "RunCount", std::to_string(i));
+        EXPECT_EQ(GetSetting("A", "0", "RunCount"), std::to_string(i));
+        platform::registry::AdvanceWriteBehindClock(20);
+        if (Store() != last) {
+            ++replacements;
+            last = Store();
+        }
+        EXPECT_GE(std::atoi(Stored().c_str()), i - (kGroup / 20 - 1)) << i;
+        EXPECT_TRUE(AnotherCanLock()) << i;
+    }
+    EXPECT_EQ(replacements, 50 * 20 / kGroup);
+    EXPECT_EQ(Stored(), "52");
 }
 
-TEST_F(WriteBehind, AnEndLeavesTheOldStoreOrTheNewOneAndANormalEndTheNewOne) {
+TEST_F(WriteBehind, AnotherProcessWritesWhileChangesWaitAndBothAreKept) {
     SaveSetting("A", "0", "RunCount", "1");
+    SaveSetting("A", "0", "Gone", "soon");
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\VB and VBA Program Settings\\A\\0", &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The other process takes the lock at once, though this one's changes wait.
+    ASSERT_EQ(RunWriter({"set", "Other", "x"}), 0);
+    EXPECT_EQ(Stored("Other"), "x");
+    EXPECT_EQ(Stored(), "");
+    // This process reads the other's change, with its own made again on it.
+    EXPECT_EQ(GetSetting("A", "0", "Other"), "x");
+    EXPECT_EQ(GetSetting("A", "0", "RunCount"), "1");
+    EXPECT_EQ(GetSetting("A", "0", "Gone", "none"), "none");
+    platform::registry::AdvanceWriteBehindClock(platform::registry::kWriteBehindGroupMs);
+    EXPECT_EQ(Stored("Other"), "x");
+    EXPECT_EQ(Stored(), "1");
+    EXPECT_EQ(Stored("Gone"), "");
+    // Flush sends what waits at once.
+    SaveSetting("A", "0", "RunCount", "2");
     platform::registry::Flush();
-    const std::string old = Store();
-    // A process that ends at once, as a crash would, and one that ends normally.
-    for (bool normal : {false, true}) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SaveSetting("A", "0", "RunCount", normal ? "3" : "2");
-            if (normal) std::exit(0);
-            ::_exit(0);
+    EXPECT_EQ(Stored(), "2");
+}
+
+TEST_F(WriteBehind, AKillLeavesTheOldStoreOrTheNewOneAndANormalEndTheNewOne) {
+    SaveSetting("A", "0", "RunCount", "0");
+    platform::registry::Flush();
+    // Writers killed at different moments of a stream of changes.
+    for (int killAfter : {1, 40, 150}) {
+        std::FILE* out = nullptr;
+        pid_t writer = StartWriter({"stream", "200", "end"}, &out);
+        ASSERT_GT(writer, 0);
+        ASSERT_NE(out, nullptr);
+        char line[32];
+        for (int i = 0; i < killAfter && std::fgets(line, sizeof line, out); ++i) {
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
+        ::kill(writer, SIGKILL);
+        ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+        std::fclose(out);
         std::string text = Store();
-        EXPECT_EQ(platform::registry::ReformatStore(text), text);
-        if (normal) {
-            EXPECT_NE(text.find("\"RunCount\"=sz:\"3"), std::string::npos) << text;
-        } else {
-            EXPECT_TRUE(text == old || text.find("\"RunCount\"=sz:\"2") != std::string::npos)
-                << text;
-        }
+        EXPECT_EQ(platform::registry::ReformatStore(text), text) << killAfter;
+        int stored = std::atoi(Stored().c_str());
+        EXPECT_TRUE(Stored() == "0" || (stored >= 1 && stored <= 200)) << text;
     }
-    // The next write removes what a writer that ended early left beside the store.
+    // An end without a flush, as a crash, and a normal end.
+    EXPECT_EQ(RunWriter({"stream", "30", "crash"}), 0);
+    std::string text = Store();
+    EXPECT_EQ(platform::registry::ReformatStore(text), text);
+    EXPECT_EQ(RunWriter({"stream", "30", "end"}), 0);
+    EXPECT_EQ(Stored(), "30");
+    // The next write removes what the writers that ended early left beside the store.
     SaveSetting("A", "0", "RunCount", "4");
     platform::registry::Flush();
     int others = 0;
@@ -435,4 +527,25 @@ TEST_F(WriteBehind, AnEndLeavesTheOldStoreOrTheNewOneAndANormalEndTheNewOne) {
         others += name != "registry.reg" && name != "registry.reg.lock";
     }
     EXPECT_EQ(others, 0);
+}
+
+TEST_F(WriteBehind, AForkedChildWritesItsChangesThrough) {
+    SaveSetting("A", "0", "RunCount", "1");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The parent's waiting change is not the child's; the child's own is in the file when
+        // its call returns.
+        bool ok = GetSetting("A", "0", "RunCount") == "" &&
+                  (SaveSetting("A", "0", "Child", "yes"), true) && Stored("Child") == "yes";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetSetting("A", "0", "Child"), "yes");
+    EXPECT_EQ(GetSetting("A", "0", "RunCount"), "1");
+    platform::registry::Flush();
+    EXPECT_EQ(Stored(), "1");
+    EXPECT_EQ(Stored("Child"), "yes");
 }

@@ -2,7 +2,9 @@
 // questions however they arrive.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,13 +15,17 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/win/handover.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "platform/win/winmsg.h"
 #include "tests/platform/win/startup_form.h"
 #include "tests/support/socket_listener.h"
 
@@ -122,6 +128,7 @@ public:
     }
     ~RawClient() { ::close(fd_); }
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     void Send(std::string_view bytes) {
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(bytes.size()));
@@ -200,4 +207,193 @@ TEST(HandoverServer, AnswersQuestionsSplitOrJoinedAndSkipsBrokenOnes) {
     client.Send(std::string("\x7f\0\0\0", 4));
     EXPECT_TRUE(client.Answers(50).empty());
     EXPECT_TRUE(client.closed());
+}
+
+namespace {
+
+// The soft limit of open files of this process, lowered (or raised) for a test.
+class FileLimit {
+public:
+    explicit FileLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit changed = saved_;
+        changed.rlim_cur = std::min(soft, saved_.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &changed);
+    }
+    ~FileLimit() { Restore(); }
+    void Restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// The lowest descriptor number free now.
+int LowestFreeDescriptor() {
+    int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+// True when the server has closed this client's connection (nothing more will come).
+bool ClosedByServer(int fd) {
+    char c;
+    return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// Connections that stay idle: `count` clients connected to this process's server.
+std::vector<std::unique_ptr<RawClient>> IdleClients(int count) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < count; ++i) clients.push_back(std::make_unique<RawClient>());
+    return clients;
+}
+
+std::string FindQuestion() {
+    return handover::Encode(
+        Make("find", 0, 0, std::string("ThunderRT6FormDC"), std::string("StartUp")));
+}
+
+// The server on the tests' manual clock, serving a start-up form.
+class BoundedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::win::UseManualTimers(true);
+        ASSERT_TRUE(platform::win::PublishWindows());
+    }
+    void TearDown() override { platform::win::UseManualTimers(false); }
+    // Lets the server take what waits for it.
+    static void Serve() {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
+
+    testing_support::StartUpForm startUp;
+};
+
+}  // namespace
+
+TEST_F(BoundedServer, ManyIdleConnectionsAreBoundedTheOldestClosedFirst) {
+    // Room for the clients' descriptors and the bounded server's, not for a server that takes
+    // them all.
+    constexpr int kClients = 150;
+    FileLimit limit(
+        static_cast<rlim_t>(LowestFreeDescriptor() + kClients + handover::kMaxConnections + 16));
+    auto clients = IdleClients(kClients);
+    for (auto& c : clients) ASSERT_TRUE(c->connected());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ClosedByServer(clients[kClients - handover::kMaxConnections - 1]->fd()); },
+        5000));
+    Serve();
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(ClosedByServer(clients[i]->fd()), i < kClients - handover::kMaxConnections) << i;
+    }
+    platform::win::ServerLoad load = platform::win::PublishedServerLoad();
+    EXPECT_EQ(load.connections, handover::kMaxConnections);
+    EXPECT_TRUE(load.accepting);
+    // A question on a new connection is answered; the connection idle longest made room for it.
+    RawClient asking;
+    asking.Send(FindQuestion());
+    std::vector<Packet> answers = asking.Answers(50);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].handle, reinterpret_cast<uint64_t>(HandleOf(&startUp.form)));
+    EXPECT_TRUE(ClosedByServer(clients[kClients - handover::kMaxConnections]->fd()));
+    EXPECT_EQ(platform::win::PublishedServerLoad().connections, handover::kMaxConnections);
+}
+
+TEST_F(BoundedServer, AConnectionIdleForTheWiresTimeoutIsClosed) {
+    FileLimit limit(static_cast<rlim_t>(LowestFreeDescriptor() + 40));
+    RawClient quiet, halfSaid, silent, busy;
+    halfSaid.Send(FindQuestion().substr(0, 9));
+    Serve();
+    platform::win::AdvanceTimers(2000);
+    // Activity keeps a connection: an answered question, and a connection new at 2000 ms.
+    RawClient fresh;
+    quiet.Send(FindQuestion());
+    ASSERT_EQ(quiet.Answers(20).size(), 1u);
+    platform::win::AdvanceTimers(handover::kTimeoutMs - 2000 - 1);
+    EXPECT_FALSE(ClosedByServer(halfSaid.fd()));
+    EXPECT_FALSE(ClosedByServer(silent.fd()));
+    // A question that came while the server's thread was busy is answered, not closed.
+    busy.Send(FindQuestion());
+    platform::win::AdvanceTimers(1);
+    EXPECT_TRUE(ClosedByServer(halfSaid.fd()));
+    EXPECT_TRUE(ClosedByServer(silent.fd()));
+    EXPECT_FALSE(ClosedByServer(quiet.fd()));
+    EXPECT_FALSE(ClosedByServer(fresh.fd()));
+    EXPECT_EQ(busy.Answers(0).size(), 1u);
+    EXPECT_FALSE(ClosedByServer(busy.fd()));
+    platform::win::AdvanceTimers(2000);
+    EXPECT_TRUE(ClosedByServer(quiet.fd()));
+    EXPECT_TRUE(ClosedByServer(fresh.fd()));
+    EXPECT_FALSE(ClosedByServer(busy.fd()));
+    platform::win::AdvanceTimers(1000);
+    EXPECT_TRUE(ClosedByServer(busy.fd()));
+    platform::win::ServerLoad load = platform::win::PublishedServerLoad();
+    EXPECT_EQ(load.connections, 0);
+    EXPECT_EQ(load.bytes, 0u);
+}
+
+TEST_F(BoundedServer, WhenTheSystemRefusesAConnectionTheServerStopsListeningForAWhile) {
+    RawClient waiting;
+    ASSERT_TRUE(waiting.connected());
+    waiting.Send(FindQuestion());
+    // Read once while descriptors are free: a checking build looks at a type the first time it
+    // is used, and takes a descriptor for it.
+    EXPECT_TRUE(platform::win::PublishedServerLoad().accepting);
+    {
+        // No descriptor is left for the connection.
+        FileLimit limit(static_cast<rlim_t>(LowestFreeDescriptor()));
+        Serve();
+        EXPECT_FALSE(platform::win::PublishedServerLoad().accepting);
+        // The listening socket, still readable, wakes nobody: the server is not asked again.
+        Serve();
+        EXPECT_EQ(platform::win::PublishedServerLoad().connections, 0);
+        platform::win::AdvanceTimers(handover::kFirstBackOffMs - 1);
+        EXPECT_FALSE(platform::win::PublishedServerLoad().accepting);
+        platform::win::AdvanceTimers(1);
+        EXPECT_TRUE(platform::win::PublishedServerLoad().accepting);
+        // Refused again: it waits twice as long.
+        Serve();
+        EXPECT_FALSE(platform::win::PublishedServerLoad().accepting);
+        platform::win::AdvanceTimers(2 * handover::kFirstBackOffMs - 1);
+        EXPECT_FALSE(platform::win::PublishedServerLoad().accepting);
+    }
+    platform::win::AdvanceTimers(1);
+    EXPECT_TRUE(platform::win::PublishedServerLoad().accepting);
+    // With descriptors free again, the connection that waited in line is served.
+    std::vector<Packet> answers = waiting.Answers(50);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].handle, reinterpret_cast<uint64_t>(HandleOf(&startUp.form)));
+}
+
+TEST_F(BoundedServer, TheBytesHeldForAllConnectionsTogetherAreBounded) {
+    FileLimit limit(static_cast<rlim_t>(LowestFreeDescriptor() + 40));
+    // Three peers each send most of a frame of the largest size, and never the rest.
+    constexpr size_t kEach = 12u << 20;
+    std::string head("\x01\x00\x00\x00", 4);  // a body of kMaxPacket bytes
+    auto clients = IdleClients(3);
+    std::string chunk(64 << 10, 'x');
+    size_t peak = 0;
+    for (auto& c : clients) {
+        ::fcntl(c->fd(), F_SETFL, O_NONBLOCK);
+        c->Send(head);
+        size_t sent = 0;
+        while (sent < kEach && !ClosedByServer(c->fd())) {
+            ssize_t n =
+                ::send(c->fd(), chunk.data(), std::min(chunk.size(), kEach - sent), MSG_NOSIGNAL);
+            if (n > 0) sent += static_cast<size_t>(n);
+            if (n < 0 && errno != EAGAIN) break;
+            QCoreApplication::processEvents();
+            peak = std::max(peak, platform::win::PublishedServerLoad().bytes);
+        }
+    }
+    Serve();
+    peak = std::max(peak, platform::win::PublishedServerLoad().bytes);
+    EXPECT_LE(peak, handover::kMaxBuffered);
+    int closed = 0;
+    for (auto& c : clients) closed += ClosedByServer(c->fd());
+    EXPECT_GE(closed, 1);
+    EXPECT_LE(platform::win::PublishedServerLoad().bytes, handover::kMaxBuffered);
+    // A question still fits beside what is held.
+    RawClient asking;
+    asking.Send(FindQuestion());
+    EXPECT_EQ(asking.Answers(50).size(), 1u);
 }

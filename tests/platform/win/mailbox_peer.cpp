@@ -1,5 +1,7 @@
 // A process with a findable window: class "ThunderRT6FormDC", title "Startup", and a child text
-// box. It prints "ready", then prints every text the box receives until it receives "quit".
+// box. It prints "ready", then prints every text the box receives until it receives "quit"; after
+// the text "load" it also prints how its published server stands ("load:<connections> <bytes>
+// <accepting 0|1>").
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
     QObject::connect(box, &QLineEdit::textChanged, [&](const QString& t) {
         std::printf("got:%s\n", t.toUtf8().constData());
         std::fflush(stdout);
+        if (t == "load") {
+            platform::win::ServerLoad load = platform::win::PublishedServerLoad();
+            std::printf("load:%d %zu %d\n", load.connections, load.bytes, load.accepting ? 1 : 0);
+            std::fflush(stdout);
+        }
         if (t == "quit") app.quit();
     });
     auto* list = new QListWidget(&form);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -8,10 +9,14 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/files.h"
+#include "platform/win/handover.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
 #include "tests/platform/win/startup_form.h"
@@ -22,6 +27,22 @@ namespace {
 
 std::string Send(HWND box, const char* text) {
     return std::to_string(SendMessageA(box, WM_SETTEXT, 256, reinterpret_cast<LPARAM>(text)));
+}
+
+// Starts the peer and waits until it is ready.
+void StartPeer(QProcess& peer) {
+    peer.start(KESTO_MAILBOX_PEER, {});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    ASSERT_TRUE(peer.waitForReadyRead(10000));
+    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+}
+
+// The start-up form of another process and its text box, found as a later start finds them.
+void FindMailbox(HWND* form, HWND* box) {
+    *form = FindWindowA("ThunderRT6FormDC", "StartUp");
+    ASSERT_NE(*form, nullptr);
+    *box = FindWindowExA(*form, nullptr, "ThunderRT6TextBox", nullptr);
+    ASSERT_NE(*box, nullptr);
 }
 
 }  // namespace
@@ -46,15 +67,9 @@ TEST(Mailbox, FindsAndFillsAWindowOfThisProcess) {
 
 TEST(Mailbox, ReachesTheWindowOfAnotherProcessAndWaitsForTheDelivery) {
     QProcess peer;
-    peer.start(KESTO_MAILBOX_PEER, {});
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    ASSERT_EQ(peer.readLine().trimmed(), "ready");
-
-    HWND h = FindWindowA("ThunderRT6FormDC", "StartUp");
-    ASSERT_NE(h, nullptr);
-    HWND t = FindWindowExA(h, nullptr, "ThunderRT6TextBox", nullptr);
-    ASSERT_NE(t, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(peer));
+    HWND h, t;
+    ASSERT_NO_FATAL_FAILURE(FindMailbox(&h, &t));
     EXPECT_EQ(Send(t, "/music/first.mp3"), "1");
     // Synchronous: the peer has handled the text when the send returns.
     ASSERT_TRUE(peer.waitForReadyRead(5000));
@@ -75,6 +90,54 @@ TEST(Mailbox, ReachesTheWindowOfAnotherProcessAndWaitsForTheDelivery) {
     // Its window is gone with it.
     EXPECT_EQ(FindWindowA("ThunderRT6FormDC", "StartUp"), nullptr);
     EXPECT_EQ(Send(t, "late"), "0");
+}
+
+TEST(Mailbox, AProcessHoldingMoreIdleConnectionsThanItsFileLimitStillAnswers) {
+    // The usual limit of open files for the peer, and more idle connections than it allows.
+    QProcess peer;
+    peer.setChildProcessModifier([] {
+        rlimit usual{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+    });
+    ASSERT_NO_FATAL_FAILURE(StartPeer(peer));
+    rlimit own;
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    rlimit raised{std::min<rlim_t>(own.rlim_max, 4096), own.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    if (raised.rlim_cur < 2048) GTEST_SKIP() << "this process may not open enough files";
+
+    std::string socket =
+        platform::files::RuntimeFolder() + "/kesto-windows/" + std::to_string(peer.processId());
+    sockaddr_un addr = testing_support::LocalAddress(socket);
+    std::vector<int> idle;
+    for (int i = 0; i < 1100; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        // A full backlog waits for the peer a little.
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
+                errno != EAGAIN) {
+                break;
+            }
+            ::usleep(2000);
+        }
+    }
+    HWND h, t;
+    ASSERT_NO_FATAL_FAILURE(FindMailbox(&h, &t));
+    EXPECT_EQ(Send(t, "load"), "1");
+    ASSERT_TRUE(peer.waitForReadyRead(5000));
+    EXPECT_EQ(peer.readLine().trimmed(), "got:load");
+    if (!peer.canReadLine()) peer.waitForReadyRead(5000);
+    QString load = QString::fromUtf8(peer.readLine().trimmed());
+    QStringList figures = load.mid(5).split(' ');
+    ASSERT_TRUE(load.startsWith("load:") && figures.size() == 3) << load.toStdString();
+    EXPECT_LE(figures[0].toInt(), platform::win::handover::kMaxConnections);
+    EXPECT_EQ(figures[2], "1");  // still listening
+    EXPECT_EQ(Send(t, "quit"), "1");
+    EXPECT_TRUE(peer.waitForFinished(5000));
+    for (int fd : idle) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &own);
 }
 
 TEST(Mailbox, SocketsOfEndedProcessesAreRemoved) {
