@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/base/report.h"
+#include "platform/controls/GstBrief.h"
 #include "platform/controls/GstOutput.h"
 #include "platform/controls/GstRef.h"
 
@@ -91,6 +92,7 @@ struct GstMediaEngine::Impl {
     std::string Preroll();
     std::string TryPreroll();
     std::string FailureText();
+    std::string FailureBrief();
     bool WaitSettled(int timeoutMs);
     std::string SeekTo(double seconds);
     void SeekOrReport(double seconds);
@@ -126,6 +128,7 @@ struct GstMediaEngine::Impl {
     Bridge* wake = nullptr;            // nullptr once the engine is going away
     bool settled = false;              // ASYNC_DONE seen since the last preroll or seek
     std::string error;                 // the first error since the last preroll
+    std::string errorBrief;            // its few words (BriefReason)
     std::vector<std::string> missing;  // plug-ins GStreamer reported missing
     bool durationStale = false;
 
@@ -178,10 +181,14 @@ GstBusSyncReply GstMediaEngine::Impl::OnBusMessage(GstBus*, GstMessage* message,
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             std::string text = error && error->message ? error->message : "unknown error";
+            std::string brief = BriefReason(error);
             g_clear_error(&error);
             {
                 std::lock_guard lock(d->mutex);
-                if (d->error.empty()) d->error = text;
+                if (d->error.empty()) {
+                    d->error = text;
+                    d->errorBrief = brief;
+                }
             }
             d->changed.notify_all();
             d->Post(Message::Kind::Error, std::move(text));
@@ -304,6 +311,7 @@ std::string GstMediaEngine::Impl::TryPreroll() {
         std::lock_guard lock(mutex);
         settled = false;
         error.clear();
+        errorBrief.clear();
         missing.clear();
     }
     const GstStateChangeReturn result = gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
@@ -321,6 +329,11 @@ std::string GstMediaEngine::Impl::TryPreroll() {
         return FailureText();
     }
     return "";
+}
+
+std::string GstMediaEngine::Impl::FailureBrief() {
+    std::lock_guard lock(mutex);
+    return errorBrief;
 }
 
 std::string GstMediaEngine::Impl::FailureText() {
@@ -378,7 +391,7 @@ void GstMediaEngine::Impl::RequireFile(const char* what) const {
 void GstMediaEngine::Impl::EnsurePrerolled() {
     if (prerolled) return;
     const std::string problem = Preroll();
-    if (!problem.empty()) throw MediaError::CannotPlay(fileName, problem);
+    if (!problem.empty()) throw MediaError::CannotPlay(fileName, problem, FailureBrief());
 }
 
 // Asks the pipeline for the length. With `wait` (right after the preroll), a demuxer that finds
@@ -436,8 +449,9 @@ void GstMediaEngine::Impl::UseVideoSink(GstElement* sink) {
     const std::string problem = Preroll();
     if (!problem.empty()) {
         const std::string path = fileName;
+        std::string brief = FailureBrief();
         Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     if (!ended && position > 0) SeekOrReport(position);
     if (state == State::Playing) gst_element_set_state(playbin.get(), GST_STATE_PLAYING);
@@ -456,22 +470,23 @@ void GstMediaEngine::Open(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
-        throw MediaError::CannotOpen(path, "there is no such file");
+        throw MediaError::CannotOpen(path, "there is no such file", "no such file");
     if (std::filesystem::is_directory(status)) {
-        throw MediaError::CannotOpen(path, "it is a folder, not a media file");
+        throw MediaError::CannotOpen(path, "it is a folder, not a media file", "a folder");
     }
     GError* error = nullptr;
     gchar* uri = gst_filename_to_uri(path.c_str(), &error);
     if (!uri) {
         std::string why = error ? error->message : "not a file name";
         g_clear_error(&error);
-        throw MediaError::CannotOpen(path, why);
+        throw MediaError::CannotOpen(path, why, "unusable file name");
     }
     g_object_set(d_->playbin.get(), "uri", uri, nullptr);
     g_free(uri);
     if (const std::string problem = d_->Preroll(); !problem.empty()) {
+        std::string brief = d_->FailureBrief();
         d_->Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     gint videoStreams = 0;
     g_object_get(d_->playbin.get(), "n-video", &videoStreams, nullptr);
@@ -479,8 +494,9 @@ void GstMediaEngine::Open(const std::string& path) {
     d_->QueryDuration(true);
     if (gst_element_set_state(d_->playbin.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         const std::string problem = d_->FailureText();
+        std::string brief = d_->FailureBrief();
         d_->Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     d_->state = State::Playing;
 }

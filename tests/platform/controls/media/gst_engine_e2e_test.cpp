@@ -1,11 +1,13 @@
 // The GStreamer engine end to end: generated media played through null sinks (fakesink, which
 // the engine keeps in real time), on the offscreen platform.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "platform/controls/GstMediaEngine.h"
 #include "tests/platform/controls/media/media_fixtures.h"
@@ -224,6 +226,9 @@ struct BadFile {
     const char* name;
     std::string bytes;  // written to the file unless `create` is false
     bool create;
+    // Why, in the error's few words; GStreamer names a cut file by whichever of its elements
+    // fails first, so some files have two.
+    std::vector<std::string> briefs;
 };
 
 class GstEngineBadFileTest : public GstEngineTest, public ::testing::WithParamInterface<BadFile> {};
@@ -237,6 +242,7 @@ TEST_P(GstEngineBadFileTest, RaisesAndLeavesTheEngineClosed) {
         FAIL() << "Open accepted " << path;
     } catch (const MediaError& error) {
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        EXPECT_THAT(GetParam().briefs, ::testing::Contains(error.Brief())) << error.what();
     }
     EXPECT_EQ(engine_->state(), State::Closed);
     EXPECT_EQ(engine_->Duration(), 0.0);
@@ -250,16 +256,21 @@ TEST_P(GstEngineBadFileTest, RaisesAndLeavesTheEngineClosed) {
     EXPECT_NEAR(engine_->Duration(), 2.0, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, GstEngineBadFileTest,
-    ::testing::Values(BadFile{"missing.mp3", "", false},
-                      BadFile{"notes.mp3", std::string(4000, 'x') + "not a sound at all", true},
-                      BadFile{"empty.wav", "", true},
-                      BadFile{"cut.wav", media_fixtures::WavBytes(1.0).substr(0, 30), true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Files, GstEngineBadFileTest,
+                         ::testing::Values(BadFile{"missing.mp3", "", false, {"no such file"}},
+                                           BadFile{"notes.mp3",
+                                                   std::string(4000, 'x') + "not a sound at all",
+                                                   true,
+                                                   {"not a media file"}},
+                                           BadFile{"empty.wav", "", true, {"not a media file"}},
+                                           BadFile{"cut.wav",
+                                                   media_fixtures::WavBytes(1.0).substr(0, 30),
+                                                   true,
+                                                   {"not a media file", "cannot be decoded"}}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(GstEngineTest, CommandsWithoutAFileRaise) {
     EXPECT_THROW(engine_->Play(), MediaError);
