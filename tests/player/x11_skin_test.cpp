@@ -382,3 +382,55 @@ TEST_F(OnScreen, ThePlaylistMovesWhenItsBackgroundIsDragged) {
         [&] { return window->geometry().topLeft() - before == QPoint(80, 60); }, 3000))
         << window->geometry().x() - before.x() << "," << window->geometry().y() - before.y();
 }
+
+// A window minimised by its "_" button or by the video's full screen and brought back from outside,
+// as a task bar does, is a restored window: a skin applied afterwards, from either chooser, hides
+// and shows it as it is, on the screen.
+TEST_F(OnScreen, ASkinAppliedAfterARestoreFromOutsideLeavesTheMainWindowOnTheScreen) {
+    testing_support::ServerInput x;
+    if (!x.Usable()) GTEST_SKIP() << "the X server takes no test input";
+    Start(Media("clip.avi", 30));
+    QWidget* main = frmMain1->window();
+    struct Case {
+        const char* name;
+        void (*minimise)();
+        void (*apply)();
+    } cases[] = {
+        {"\"_\", then Choose Skins", [] { frmMain1->QuixLabel1_Click(); },
+         [] {
+             frmSkin->ListSkin.SetListIndex(0);
+             frmSkin->QuixLabel5_Click();
+         }},
+        {"full screen, then More Skins",
+         [] {
+             FrmVideo->Show();
+             FrmVideo->QuixLabel1_Click();
+             Player().SetDisplaySize(0);  // and back, as Escape does
+             Remote->Hide();              // which the full screen brought up
+         },
+         [] {
+             Skins->List1.SetListIndex(0);
+             Skins->QuixLabel1_Click();
+         }},
+        {"\"_\", then More Skins", [] { frmMain1->QuixLabel1_Click(); },
+         [] {
+             Skins->List1.SetListIndex(1);
+             Skins->QuixLabel1_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        // Shown and activated: no activation asked for by the show is still to come.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main)) << c.name;
+        c.minimise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Iconic(main); }, 5000)) << c.name;
+        x.Activate(main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        c.apply();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !x.Showing(main); }, 500)) << c.name;
+        EXPECT_EQ(frmMain1->WindowState(), vb::vbNormal) << c.name;
+        EXPECT_TRUE(frmMain1->Visible()) << c.name;
+    }
+}
