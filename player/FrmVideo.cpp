@@ -151,9 +151,10 @@ void FrmVideo::MediaPlayer1_EndOfStream(long) {
     }
 }
 
-// A file that cannot be played: the reason takes the place of the title in the main window.
+// A file that cannot be played: the reason takes the place of the title in the main window, in
+// its short form, which the title strip shows whole (the whole text is on stderr).
 void FrmVideo::MediaPlayer1_Error() {
-    ::frmMain1->Label24.SetCaption(MediaPlayer1.ErrorDescription());
+    ::frmMain1->Label24.SetCaption(MediaPlayer1.ErrorSummary());
 }
 
 void FrmVideo::MediaPlayer1_KeyUp(int, int) {

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/base/error.h"
 #include "platform/base/report.h"
 #include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Dialogs.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/FileSystem.h"
 #include "platform/vb/Shell.h"
@@ -363,6 +365,7 @@ struct frmMain1::SkinFile {
     vb::Variant colour;
     vb::Variant top;
     std::vector<std::pair<vb::Variant, vb::Variant>> places;  // top and left, as SkinPlaces
+    std::string refusal;  // why the skin stopped, for the person who chose it
 };
 
 namespace {
@@ -393,36 +396,72 @@ std::string SingleName(const std::string& name, const std::string& file, const c
 // a window position on the X display.
 constexpr float kMaxSkinTwips = 32767.0f * vb::kTwipsPerPixel;
 
-float SkinNumber(const frmMain1::SkinFile& skin, const char* section, const char* key,
+// A path as the person choosing a skin knows it: from the program folder on.
+std::string InProgramFolder(const std::string& path) {
+    const std::string folder = vb::App::Path() + "/";
+    return path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+}
+
+// Reports a value of the skin's description that stops the skin, and keeps why for the person
+// who chose it.
+void RefuseSkinValue(frmMain1::SkinFile& skin, std::string_view section, std::string_view key,
+                     const std::string& what) {
+    ReportSkin(skin.file, section, key, what);
+    skin.refusal = "[" + std::string(section) + "] " + std::string(key) + " " + what;
+}
+
+float SkinNumber(frmMain1::SkinFile& skin, const char* section, const char* key,
                  const vb::Variant& value) {
     const std::string text = vb::CStr(value);
     float number = 0;
     try {
         number = vb::CSng(value);
     } catch (const vb::RuntimeError&) {
-        if (!skin.missing) {
-            ReportSkin(skin.file, section, key,
-                       text.empty() ? "is missing" : "\"" + text + "\" is not a number");
+        if (skin.missing) {
+            skin.refusal = "its description " + InProgramFolder(skin.file) + " cannot be found";
+        } else {
+            RefuseSkinValue(skin, section, key,
+                            text.empty() ? "is missing" : "\"" + text + "\" is not a number");
         }
         throw;
     }
     if (!(std::fabs(number) <= kMaxSkinTwips)) {
-        ReportSkin(skin.file, section, key,
-                   "\"" + text + "\" lies beyond 491505 twips, out of every screen's reach");
+        RefuseSkinValue(skin, section, key,
+                        "\"" + text + "\" lies beyond 491505 twips, out of every screen's reach");
         vb::Raise(vb::vbErrOverflow);
     }
     return number;
 }
 
-vb::Picture SkinPicture(const frmMain1::SkinFile& skin, const std::string& path) {
+vb::Picture SkinPicture(frmMain1::SkinFile& skin, const std::string& path) {
     try {
         return vb::LoadPicture(path);
     } catch (const vb::RuntimeError& e) {
         ReportSkin(skin.file, "SkinName", "SkinName",
                    "\"" + skin.SkinName + "\": the picture " + path + " cannot be used (" +
                        e.what() + ")");
+        skin.refusal = skin.SkinName.empty() ? "[SkinName] SkinName is missing"
+                                             : "the picture " + InProgramFolder(path) +
+                                                   " cannot be used (" + e.what() + ")";
         throw;
     }
+}
+
+// Tells the person who chose a skin that it cannot be applied, and why: the reason the skin kept,
+// else the error that stopped it. Called while that error is handled.
+void SayWhySkinIsRefused(const std::string& name, const frmMain1::SkinFile& skin) {
+    std::string why = skin.refusal;
+    try {
+        throw;
+    } catch (const platform::base::Error& e) {
+        if (why.empty()) why = e.what();
+    } catch (...) {
+        return;  // no fault of the skin: the program ends, or a bug
+    }
+    vb::MsgBox(name.empty() ? "No skin is chosen. Choose a skin in the list, then Apply."
+                            : "The skin \"" + name + "\" cannot be applied: " + why +
+                                  ". The window keeps its look.",
+               vb::vbOKOnly | vb::vbExclamation, "Error");
 }
 
 // The elements a skin places, with the keys of their top and left in its [Settings] section.
@@ -473,6 +512,7 @@ void frmMain1::ApplySkin(Road road) {
             KeepWithinReach(skin);
             SetVisible(true);
             Fader1.FadeIn();
+            SayWhySkinIsRefused(name, skin);
         } else {
             KeepWithinReach(skin);
         }
@@ -556,7 +596,7 @@ void frmMain1::DressIn(Road road, SkinFile& skin) {
             if (auto* label = dynamic_cast<controls::QuixLabel*>(c)) label->SetForeColor(colour);
         }
     } catch (const vb::RuntimeError&) {
-        ReportSkin(skin.file, "TextColor", "ForeColor", "\"" + colour + "\" is not a colour");
+        RefuseSkinValue(skin, "TextColor", "ForeColor", "\"" + colour + "\" is not a colour");
         throw;
     }
     const std::string pictures = skin.folder + skin.SkinName;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/base/report.h"
+#include "platform/controls/GstBrief.h"
 #include "platform/controls/GstOutput.h"
 #include "platform/controls/GstRef.h"
 #include "platform/controls/MpegAudio.h"
@@ -79,11 +80,13 @@ MediaFile::MediaFile(const std::string& path) {
     // Why a file cannot be opened, by errno; EINVAL stands for a file of another kind.
     auto refuse = [&](int why) {
         if (fd_ >= 0) ::close(fd_);
-        std::string text = std::strerror(why);
-        if (why == ENOENT || why == ENOTDIR) text = "there is no such file";
-        if (why == EISDIR) text = "it is a folder, not a media file";
-        if (why == EINVAL || why == ENXIO) text = "it is a pipe or a device, not a media file";
-        throw MediaError::CannotOpen(path, text);
+        std::string text = std::strerror(why), brief = "unreadable file";
+        if (why == ENOENT || why == ENOTDIR) text = "there is no such file", brief = "no such file";
+        if (why == EISDIR) text = "it is a folder, not a media file", brief = "a folder";
+        if (why == EINVAL || why == ENXIO) {
+            text = "it is a pipe or a device, not a media file", brief = "not a media file";
+        }
+        throw MediaError::CannotOpen(path, text, brief);
     };
     auto refuseKind = [&](const struct stat& st) {
         if (!S_ISREG(st.st_mode)) refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
@@ -142,6 +145,7 @@ struct GstMediaEngine::Impl {
     std::string Preroll();
     std::string TryPreroll();
     std::string FailureText();
+    std::string FailureBrief();
     bool WaitSettled(int timeoutMs);
     std::string SeekTo(double seconds);
     void SeekOrReport(double seconds);
@@ -179,6 +183,7 @@ struct GstMediaEngine::Impl {
     Bridge* wake = nullptr;            // nullptr once the engine is going away
     bool settled = false;              // ASYNC_DONE seen since the last preroll or seek
     std::string error;                 // the first error since the last preroll
+    std::string errorBrief;            // its few words (BriefReason)
     std::vector<std::string> missing;  // plug-ins GStreamer reported missing
     bool durationStale = false;
 
@@ -231,10 +236,14 @@ GstBusSyncReply GstMediaEngine::Impl::OnBusMessage(GstBus*, GstMessage* message,
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             std::string text = error && error->message ? error->message : "unknown error";
+            std::string brief = BriefReason(error);
             g_clear_error(&error);
             {
                 std::lock_guard lock(d->mutex);
-                if (d->error.empty()) d->error = text;
+                if (d->error.empty()) {
+                    d->error = text;
+                    d->errorBrief = brief;
+                }
             }
             d->changed.notify_all();
             d->Post(Message::Kind::Error, std::move(text));
@@ -361,6 +370,7 @@ std::string GstMediaEngine::Impl::TryPreroll() {
         std::lock_guard lock(mutex);
         settled = false;
         error.clear();
+        errorBrief.clear();
         missing.clear();
     }
     const GstStateChangeReturn result = gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
@@ -378,6 +388,11 @@ std::string GstMediaEngine::Impl::TryPreroll() {
         return FailureText();
     }
     return "";
+}
+
+std::string GstMediaEngine::Impl::FailureBrief() {
+    std::lock_guard lock(mutex);
+    return errorBrief;
 }
 
 std::string GstMediaEngine::Impl::FailureText() {
@@ -435,7 +450,7 @@ void GstMediaEngine::Impl::RequireFile(const char* what) const {
 void GstMediaEngine::Impl::EnsurePrerolled() {
     if (prerolled) return;
     const std::string problem = Preroll();
-    if (!problem.empty()) throw MediaError::CannotPlay(fileName, problem);
+    if (!problem.empty()) throw MediaError::CannotPlay(fileName, problem, FailureBrief());
 }
 
 // Asks the pipeline for the length. With `wait` (right after the preroll), a demuxer that finds
@@ -507,8 +522,9 @@ void GstMediaEngine::Impl::UseVideoSink(GstElement* sink) {
     const std::string problem = Preroll();
     if (!problem.empty()) {
         const std::string path = fileName;
+        std::string brief = FailureBrief();
         Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     if (!ended && position > 0) SeekOrReport(position);
     if (state == State::Playing) gst_element_set_state(playbin.get(), GST_STATE_PLAYING);
@@ -531,13 +547,14 @@ void GstMediaEngine::Open(const std::string& path) {
     if (!uri) {
         std::string why = error ? error->message : "not a file name";
         g_clear_error(&error);
-        throw MediaError::CannotOpen(path, why);
+        throw MediaError::CannotOpen(path, why, "unusable file name");
     }
     g_object_set(d_->playbin.get(), "uri", uri, nullptr);
     g_free(uri);
     if (const std::string problem = d_->Preroll(); !problem.empty()) {
+        std::string brief = d_->FailureBrief();
         d_->Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     gint videoStreams = 0;
     g_object_get(d_->playbin.get(), "n-video", &videoStreams, nullptr);
@@ -545,8 +562,9 @@ void GstMediaEngine::Open(const std::string& path) {
     if (!d_->ReadLengthFromFrames(file)) d_->QueryDuration(true);
     if (gst_element_set_state(d_->playbin.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         const std::string problem = d_->FailureText();
+        std::string brief = d_->FailureBrief();
         d_->Close();
-        throw MediaError::CannotPlay(path, problem);
+        throw MediaError::CannotPlay(path, problem, brief);
     }
     d_->state = State::Playing;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/error.h"
 
@@ -18,22 +19,31 @@ namespace controls {
 // without a file). The message says why, for a person.
 class MediaError : public platform::base::Error {
 public:
-    using platform::base::Error::Error;
+    explicit MediaError(const std::string& what, std::string brief = {})
+        : platform::base::Error(what), brief_(std::move(brief)) {}
 
     // The error of a file that cannot be opened (it is not there, or is no file) or cannot be
     // played (it was opened, but cannot be decoded or started): "Cannot open "<path>": <why>",
-    // "Cannot play "<path>": <why>".
-    static MediaError CannotOpen(const std::string& path, const std::string& why) {
-        return MediaError("Cannot open \"" + path + "\": " + why);
+    // "Cannot play "<path>": <why>". `brief` says why in a few words, for a narrow place
+    // ("not a media file"); without it the reason has no short form.
+    static MediaError CannotOpen(const std::string& path, const std::string& why,
+                                 std::string brief = {}) {
+        return MediaError("Cannot open \"" + path + "\": " + why, std::move(brief));
     }
-    static MediaError CannotPlay(const std::string& path, const std::string& why) {
-        return MediaError("Cannot play \"" + path + "\": " + why);
+    static MediaError CannotPlay(const std::string& path, const std::string& why,
+                                 std::string brief = {}) {
+        return MediaError("Cannot play \"" + path + "\": " + why, std::move(brief));
     }
+    // Why, in a few lower-case words ("not a media file", "no such file"); "" when there are none.
+    const std::string& Brief() const { return brief_; }
     // The error of a command that needs a file when none is open: "Cannot <what>: no file is
     // open".
     static MediaError NoFile(const std::string& what) {
         return MediaError("Cannot " + what + ": no file is open");
     }
+
+private:
+    std::string brief_;
 };
 
 class MediaEngine {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cctype>
 #include <utility>
 
 #include "platform/base/report.h"
@@ -187,6 +188,11 @@ void MediaPlayer::SetFileName(const std::string& path) {
             why.replace(at, quoted.size(), "\"" + platform::files::NameOf(resolved) + "\"");
         }
         errorDescription_ = why;
+        errorSummary_ = why;
+        if (std::string brief = e.Brief(); !brief.empty()) {
+            brief[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(brief[0])));
+            errorSummary_ = brief + ": " + platform::files::NameOf(resolved);
+        }
         platform::base::Report(vb::App::Title(), e.what());
         // One event for the failures of one step; none when a file played after them.
         if (!errorPending_) {
@@ -201,6 +207,7 @@ void MediaPlayer::SetFileName(const std::string& path) {
         throw;
     }
     errorDescription_.clear();
+    errorSummary_.clear();
     screen_->update();
 }
 

@@ -59,6 +59,9 @@ public:
     // failure is also said on stderr.
     std::function<void()> Error;
     std::string ErrorDescription() const { return errorDescription_; }
+    // The same for a narrow place: the reason in a few words first, then the file's name ("Not a
+    // media file: song.mp3"), or ErrorDescription when the reason has no short form.
+    std::string ErrorSummary() const { return errorSummary_; }
     std::function<void(int, int)> KeyUp;
     std::function<void(int)> KeyPress;
 
@@ -73,6 +76,7 @@ private:
     mutable std::optional<bool> pendingMute_;
     std::string fileName_;
     std::string errorDescription_;  // of the last file set, when it cannot be played
+    std::string errorSummary_;
     bool errorPending_ = false;
     long displaySize_ = 0;
     bool videoUnloadFlag_ = true;

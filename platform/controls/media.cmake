@@ -9,6 +9,8 @@ add_library(platform_controls_media STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MediaEngine.h
   ${CMAKE_CURRENT_LIST_DIR}/GstMediaEngine.h
   ${CMAKE_CURRENT_LIST_DIR}/GstMediaEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GstBrief.h
+  ${CMAKE_CURRENT_LIST_DIR}/GstBrief.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GstOutput.h
   ${CMAKE_CURRENT_LIST_DIR}/GstOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GstSound.cpp

@@ -13,6 +13,7 @@
 #include "platform/vb/Timer.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "platform/win/windowpos.h"
 
 namespace vb {
 
@@ -137,6 +138,9 @@ void Form::Show(int modal) {
 void Form::Hide() {
     if (activeForm_ == this) activeForm_ = nullptr;
     if (!window_) return;
+    // Shown again, the window comes back as it is now: a restore from outside (a task bar) is a
+    // restore.
+    platform::win::KeepWindowStateForShow(window_);
     window_->hide();
     if (modal_) modal_->quit();
 }

@@ -122,7 +122,9 @@ public:
     void SetSelected(long index, bool selected);
     void SetFont(const Font& font);
 
-    // Its Click event is the selection changing, by the user or by code.
+    // Its Click event is the selection changing, by the user or by code. The user changes it by
+    // a click or a key that moves the selection; the current row a list takes with the keyboard
+    // focus, with nothing selected, is no selection.
 
 protected:
     void OnMouse(QEvent* event) override;
@@ -211,6 +213,7 @@ public:
     std::function<void()> Change;
 
 private:
+    int DriveRow() const;
     QListWidget* list_;
     std::string drive_;
     std::vector<std::string> drives_;

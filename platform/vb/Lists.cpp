@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/files/files.h"
@@ -58,6 +59,24 @@ bool GlobNoCase(const char* p, const char* s) {
     }
 }
 
+// Calls `chosen` with each row the user selects in a list of one selection: a click, or a key
+// that moves the selection. The current row alone is no choice: a list that takes the keyboard
+// focus gets a current row with nothing selected, and the program's own changes are made with the
+// list's signals blocked or its owner's syncing flag up. Ctrl+click cannot take the last selection
+// away: the row `held` names is selected again.
+void FollowUserSelection(QListWidget* list, std::function<long()> held,
+                         std::function<void(int)> chosen) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, [list, held, chosen] {
+        const QList<QListWidgetItem*> items = list->selectedItems();
+        if (!items.isEmpty()) {
+            chosen(list->row(items.first()));
+        } else if (QListWidgetItem* row = list->item(static_cast<int>(held()))) {
+            QSignalBlocker block(list);
+            row->setSelected(true);
+        }
+    });
+}
+
 }  // namespace
 
 bool MatchesPattern(const std::string& name, const std::string& patterns) {
@@ -80,13 +99,19 @@ ListBox::ListBox(Form* form, const char* name, Control* container)
     selectsWithLeftOnly_ = true;
     list_ = new QListWidget(ContainerWidget());
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // With several selections, the entry clicked last is the list's index.
     QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        if (!syncing_) UserSelected(row);
+        if (!syncing_ && multi_) UserSelected(row);
     });
     QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
         if (syncing_ || !multi_) return;
         for (int i = 0; i < list_->count(); ++i) selected_[i] = list_->item(i)->isSelected();
     });
+    FollowUserSelection(
+        list_, [this] { return syncing_ || multi_ ? -1 : index_; },
+        [this](int row) {
+            if (!syncing_ && !multi_) UserSelected(row);
+        });
     Attach(list_, list_->viewport());
 }
 
@@ -219,11 +244,13 @@ FileListBox::FileListBox(Form* form, const char* name, Control* container)
     mouseClick_ = false;
     selectsWithLeftOnly_ = true;
     list_ = new QListWidget(ContainerWidget());
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        if (row == index_) return;
-        index_ = row;
-        if (Click) Dispatch((Name() + "_Click").c_str(), Click);
-    });
+    FollowUserSelection(
+        list_, [this] { return index_; },
+        [this](int row) {
+            if (row == index_) return;
+            index_ = row;
+            if (Click) Dispatch((Name() + "_Click").c_str(), Click);
+        });
     Attach(list_, list_->viewport());
     path_ = platform::files::FolderOf(platform::files::ExecutablePath());
 }
@@ -388,9 +415,12 @@ DriveListBox::DriveListBox(Form* form, const char* name, Control* container)
     for (const auto& d : drives_) list_->addItem(Q(d));
     char cwd[PATH_MAX];
     drive_ = MountPointOf(::getcwd(cwd, sizeof cwd) ? cwd : "/");
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        if (row >= 0 && row < ListCount()) ResumeNext([&] { SetDrive(drives_[row]); });
-    });
+    list_->setCurrentRow(DriveRow());
+    FollowUserSelection(
+        list_, [this] { return DriveRow(); },
+        [this](int row) {
+            if (row >= 0 && row < ListCount()) ResumeNext([&] { SetDrive(drives_[row]); });
+        });
     Attach(list_, list_->viewport());
 }
 
@@ -401,9 +431,13 @@ void DriveListBox::SetDrive(const std::string& drive) {
     drive_ = drive;
     {
         QSignalBlocker block(list_);
-        list_->setCurrentRow(static_cast<int>(it - drives_.begin()));
+        list_->setCurrentRow(DriveRow());
     }
     if (changed && Change) Dispatch((Name() + "_Change").c_str(), Change);
+}
+
+int DriveListBox::DriveRow() const {
+    return static_cast<int>(std::find(drives_.begin(), drives_.end(), drive_) - drives_.begin());
 }
 
 std::string DriveListBox::List(long index) const {

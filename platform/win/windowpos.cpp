@@ -1,15 +1,21 @@
 #include "platform/win/windowpos.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/qt.h"
 #include "platform/win/window.h"
+
+#include <xcb/xcb.h>
 
 namespace platform::win {
 
@@ -73,6 +79,58 @@ bool StartWindowDrag(HWND hwnd) {
     if (!w) return false;
     if (!PendingDrag::active) new PendingDrag(w->window(), QCursor::pos());
     return true;
+}
+
+void KeepWindowStateForShow(QWidget* window) {
+    // Only the xcb platform's windows are X windows of this connection (the offscreen platform
+    // may answer for an X11 connection of its own).
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !handle || !handle->handle() || !window->isVisible()) return;
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    // The window manager's report (ICCCM 4.1.3.1): WM_STATE, whose first word is the state.
+    constexpr uint32_t kNormalState = 1, kIconicState = 3;
+    static const xcb_atom_t wmState = [&] {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }();
+    uint32_t reported = 0;
+    if (auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 1),
+                                             nullptr)) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            reported = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+    }
+    if (reported == kNormalState || reported == kIconicState) {
+        const bool minimised = reported == kIconicState;
+        if (bool(window->windowState() & Qt::WindowMinimized) != minimised)
+            window->setWindowState(window->windowState() ^ Qt::WindowMinimized);
+    }
+    // The window's WM_HINTS (ICCCM 4.1.2.4): flags, input, initial_state, then the icon and group
+    // fields, which stay as Qt wrote them.
+    constexpr uint32_t kWords = 9, kStateHint = 1u << 1;
+    uint32_t hints[kWords] = {};
+    if (auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kWords),
+            nullptr)) {
+        if (reply->format == 32) {
+            const auto length = static_cast<size_t>(xcb_get_property_value_length(reply));
+            std::memcpy(hints, xcb_get_property_value(reply), std::min(length, sizeof hints));
+        }
+        std::free(reply);
+    }
+    const uint32_t state =
+        window->windowState() & Qt::WindowMinimized ? kIconicState : kNormalState;
+    if ((hints[0] & kStateHint) && hints[2] == state) return;
+    hints[0] |= kStateHint;
+    hints[2] = state;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        kWords, hints);
+    xcb_flush(c);
 }
 
 }  // namespace platform::win

@@ -1,7 +1,10 @@
-// Z-order and topmost windows, mouse capture, and the window move of a pressed caption.
+// Z-order and topmost windows, mouse capture, the window move of a pressed caption, and the state
+// a top-level window is shown in.
 #pragma once
 
 #include "platform/base/wintypes.h"
+
+class QWidget;
 
 #define HWND_TOP (reinterpret_cast<HWND>(0))
 #define HWND_BOTTOM (reinterpret_cast<HWND>(1))
@@ -55,5 +58,13 @@ BOOL SetChildWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, in
 // manager's move where there is one, else the window follows the mouse until the button is up.
 // Returns true when a move started.
 bool StartWindowDrag(HWND hwnd);
+
+// Called before a shown top-level window is hidden: its next show brings it back in the state the
+// window manager reports for it now, minimised or not, and the widget's state becomes that state.
+// Qt asks the window manager for a minimised start when it minimises a window and keeps asking
+// after the window was restored from outside (a task bar, a pager), and it misses a restore that
+// comes before it has seen the minimise: without this, a hide and show brings a restored window
+// back minimised. Off X11, or without a window manager, the widget's own state counts.
+void KeepWindowStateForShow(QWidget* window);
 
 }  // namespace platform::win

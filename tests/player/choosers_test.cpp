@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,14 @@ std::vector<std::string> Items(const vb::ListBox& list) {
 
 }  // namespace
 
-using SkinChooser = SkinTest;
+class SkinChooser : public SkinTest {
+protected:
+    // The main window wears the face of the test skin of `seed`.
+    static bool FaceIs(int seed) {
+        return frmMain1->PicMainSkin.Picture().Image().convertToFormat(QImage::Format_RGB32) ==
+               Face(seed);
+    }
+};
 
 TEST_F(SkinChooser, ListsEverySkinOfSkAndStartsWithNothingChosen) {
     for (const char* n : {"Alpha.ini", "Beta.ini", "Gamma.ini", "notes.txt"})
@@ -95,6 +103,47 @@ TEST_F(SkinChooser, TheSkinsChooserWithoutItsPictureIsAPlainWorkingRectangle) {
         QTest::mouseClick(button()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_FALSE(Skins.IsLoaded());
     }
+}
+
+// A chooser's list that takes the keyboard focus marks its first skin without choosing it: Apply
+// acts as it does with nothing chosen.
+TEST_F(SkinChooser, TheKeyboardFocusOnTheListChoosesNoSkin) {
+    WriteSkin(program.path(), {.file = "Alpha", .skinName = "Alpha", .seed = 1});
+    WriteSkin(program.path(), {.file = "Beta", .skinName = "Beta", .seed = 2});
+    for (const char* n : {"Ruby", "Jade"}) {
+        WriteSkin(program.path(), {.file = n,
+                                   .skinName = n,
+                                   .folder = "Skins",
+                                   .pictures = Skin::Pictures::Hidden,
+                                   .seed = 8});
+    }
+    Settings("Beta");
+    Start();
+    ASSERT_TRUE(FaceIs(2));
+    auto focus = [](vb::Form& chooser, vb::ListBox& list) {
+        chooser.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser.window()));
+        auto* widget = static_cast<QListWidget*>(list.widget());
+        list.SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+        ASSERT_EQ(widget->currentRow(), 0);
+        EXPECT_EQ(list.ListIndex(), -1);
+        EXPECT_EQ(list.Text(), "");
+    };
+    // More Skins: Apply finds no skin name; the window keeps its face and says so.
+    focus(*Skins, Skins->List1);
+    vb::Dispatch("Apply", [] { Skins->QuixLabel1_Click(); });
+    EXPECT_TRUE(FaceIs(2));
+    EXPECT_TRUE(frmMain1->Visible());
+    ASSERT_FALSE(script.Log().empty());
+    EXPECT_EQ(script.Log().back().prompt,
+              "No skin is chosen. Choose a skin in the list, then Apply.");
+    // Choose Skins: Apply chooses the first skin, applies it and remembers it.
+    focus(*frmSkin, frmSkin->ListSkin);
+    frmSkin->QuixLabel5_Click();
+    EXPECT_EQ(frmSkin->ListSkin.ListIndex(), 0);
+    EXPECT_TRUE(FaceIs(1));
+    EXPECT_EQ(ReadFile(program / "Settings.ini"), "[Configuration]\r\nSkin=Alpha\r\n");
 }
 
 class Passcode : public PlayerTest {

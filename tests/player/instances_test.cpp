@@ -236,9 +236,9 @@ TEST_F(Instances, AFileThatCannotBePlayedSaysWhyInThePlayersWindow) {
         std::string path;
         std::string shown;
     } cases[] = {
-        {program / "notes.mp3", "Cannot play \"notes.mp3\": "},
-        {program / "gone.mp3", "Cannot open \"gone.mp3\": there is no such file"},
-        {program / "folder.mp3", "Cannot open \"folder.mp3\": it is a folder, not a media file"},
+        {program / "notes.mp3", "Not a media file: notes.mp3"},
+        {program / "gone.mp3", "No such file: gone.mp3"},
+        {program / "folder.mp3", "A folder: folder.mp3"},
     };
     for (const Case& c : cases) {
         QProcess& second = Run(c.path);

@@ -1,3 +1,6 @@
+#include <QListWidget>
+#include <QTest>
+
 #include "tests/player/PlayerFixture.h"
 
 class Playlist : public PlayerTest {
@@ -81,6 +84,46 @@ TEST_F(Playlist, RemoveTakesTheSelectedEntryAndLeavesNoSelection) {
     EXPECT_EQ(Paths(), "acd");
     EXPECT_EQ(Form2->List1.ListIndex(), -1);
     EXPECT_EQ(Form2->List2.ListIndex(), -1);
+}
+
+// The titles' list that takes the keyboard focus marks its first row without selecting it; no
+// command takes that mark for the user's choice.
+TEST_F(Playlist, TheKeyboardFocusOnTheTitlesChoosesNoEntry) {
+    Form2->Command6_Click();  // Clear
+    script.AnswerShowOpen({Media("a.mp3"), Media("b.mp3"), Media("c.mp3")});
+    frmMain1->QuixLabel6_Click();  // the open road, which shows the playlist
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2->window()));
+    auto* list = static_cast<QListWidget*>(Form2->List1.widget());
+    auto focusTheTitles = [&] {
+        list->clearFocus();
+        Form2->List1.SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+        ASSERT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(Form2->List1.ListIndex(), -1);
+    };
+    focusTheTitles();
+    // Remove, from the list's right-button menu, changes nothing.
+    script.AnswerPopupMenu("remove");
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(script.Log().back().kind, "PopupMenu");
+    EXPECT_EQ(Titles(), "abc");
+    EXPECT_EQ(Form2->List2.ListCount(), 3);
+    // Next, on the remote or the main window, selects and plays the first entry.
+    struct Case {
+        const char* name;
+        void (*next)();
+    } cases[] = {
+        {"remote", [] { Remote->Label13_Click(); }},
+        {"main window", [] { frmMain1->Command6_Click(); }},
+    };
+    for (const Case& c : cases) {
+        Form2->List1.SetListIndex(-1);
+        focusTheTitles();
+        c.next();
+        EXPECT_EQ(Form2->List1.ListIndex(), 0) << c.name;
+        EXPECT_EQ(Player().FileName(), program / "a.mp3") << c.name;
+    }
 }
 
 TEST_F(Playlist, ClearEmptiesBothAndLetsPlaybackGoOn) {

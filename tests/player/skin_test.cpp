@@ -220,15 +220,45 @@ TEST_F(SkinTest, ASkinTheChooserCannotApplyLeavesTheWindowShownAndUsable) {
                                .seed = 2});
     WriteSkin(program.path(),
               {.file = "BadColour", .skinName = "BadColour", .colour = "purple", .seed = 3});
+    WriteSkin(program.path(),
+              {.file = "NoPlace", .skinName = "NoPlace", .omit = {"PgL"}, .seed = 4});
     Settings("Good");
     Start();
     float goodWidth = frmMain1->Width();
     COLORREF goodColour = frmMain1->QuixLabel2.ForeColor();
-    for (const char* name : {"BadColour", "NoPicture"}) {
-        frmSkin->ListSkin.SetListIndex(name == std::string("BadColour") ? 0 : 1);
+    // Each refusal says which skin and why, in a message box shown over the window as it was.
+    struct Case {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"BadColour",
+         "The skin \"BadColour\" cannot be applied: [TextColor] ForeColor \"purple\" is not a "
+         "colour. The window keeps its look."},
+        {"NoPicture",
+         "The skin \"NoPicture\" cannot be applied: the picture Sk/NoPicture.jpg cannot be used ("},
+        {"NoPlace", "The skin \"NoPlace\" cannot be applied: [Settings] PgL is missing."},
+    };
+    for (const Case& c : cases) {
+        Choose(frmSkin->ListSkin, c.name);
+        bool shownWhenAsked = false;
+        script.OnDialog([&](const vb::DialogRecord&) {
+            shownWhenAsked = frmMain1->Visible() && FaceOf(frmMain1->PicMainSkin, 1);
+        });
+        const size_t before = script.Log().size();
+        testing::internal::CaptureStderr();
         vb::Dispatch("Apply", [&] { frmSkin->QuixLabel5_Click(); });  // as the click runs it
-        EXPECT_TRUE(frmMain1->Visible()) << name;
-        EXPECT_NEAR(frmMain1->Fader1.Opacity(), 100, 0.5) << name;
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(script.Log().size(), before + 1) << c.name;
+        const vb::DialogRecord& box = script.Log().back();
+        EXPECT_EQ(box.kind, "MsgBox");
+        EXPECT_EQ(box.prompt.rfind(c.said, 0), 0u) << box.prompt;
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.buttons, vb::vbOKOnly | vb::vbExclamation);
+        EXPECT_TRUE(shownWhenAsked) << c.name;
+        EXPECT_NE(stderrText.find("Sk/" + std::string(c.name) + ".ini: ["), std::string::npos)
+            << stderrText;  // the whole story stays on stderr
+        EXPECT_TRUE(frmMain1->Visible()) << c.name;
+        EXPECT_NEAR(frmMain1->Fader1.Opacity(), 100, 0.5) << c.name;
         // The window keeps the look it had: every element on the good skin's face.
         ExpectPlaced(1);
         EXPECT_EQ(frmMain1->Width(), goodWidth);
@@ -269,10 +299,22 @@ TEST_F(SkinTest, ASkinFromSkinsRevealsOnlyItsOwnPicturesAndIsNotRemembered) {
     EXPECT_EQ(frmMain1->Picture().Image().pixel(5, 5), qRgb(255, 0, 255));
     EXPECT_EQ(Names(program / "Skins")[5], "Ruby.BKwo");  // hidden again
     EXPECT_EQ(ReadFile(program / "Settings.ini"), "[Configuration]\r\nSkin=Tavro\r\n");
-    // Nothing chosen: the skin ".ini" is not there, and the window stays usable.
+    // Nothing chosen: the skin ".ini" is not there, the window stays usable, and a message says
+    // so; so it does for a skin whose description went away after the list was made.
     Skins->List1.SetListIndex(-1);
     vb::Dispatch("Apply", [&] { Skins->QuixLabel1_Click(); });
     EXPECT_TRUE(frmMain1->Visible());
+    EXPECT_TRUE(FaceOf(frmMain1->PicMainSkin, 10));
+    fs::remove(program / "Skins/Jade.ini");
+    Choose(Skins->List1, "Jade");
+    vb::Dispatch("Apply", [&] { Skins->QuixLabel1_Click(); });
+    EXPECT_TRUE(frmMain1->Visible());
+    std::vector<std::string> said;
+    for (const auto& r : script.Log()) said.push_back(r.prompt);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "No skin is chosen. Choose a skin in the list, then Apply.",
+                        "The skin \"Jade\" cannot be applied: its description Skins/Jade.ini "
+                        "cannot be found. The window keeps its look."}));
 }
 
 TEST_F(SkinTest, TheSkinsChooserIsShapedByItsFaceAndListsNamesUpToTheirFirstDot) {

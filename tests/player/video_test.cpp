@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 
 #include "tests/player/PlayerFixture.h"
@@ -114,7 +115,7 @@ TEST_F(Advance, WhenNoEntryCanBePlayedItStopsAfterOneRoundAndSaysWhy) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count("Open(" + program / "bad1.mp3" + ")"), 1);
     EXPECT_EQ(Count("Open(" + program / "bad2.mp3" + ")"), 1);
-    EXPECT_EQ(frmMain1->Label24.Caption(), "Cannot play \"bad2.mp3\": the file cannot be decoded");
+    EXPECT_EQ(frmMain1->Label24.Caption(), "Cannot be decoded: bad2.mp3");
 }
 
 using Unplayable = PlayerTest;
@@ -125,9 +126,12 @@ TEST_F(Unplayable, AFileThatCannotBePlayedShowsWhyInPlaceOfItsTitle) {
         std::string path;
         const char* shown;
     } cases[] = {
-        {program / "gone.mp3", "Cannot open \"gone.mp3\": there is no such file"},
-        {Media("notes.mp3"), "Cannot play \"notes.mp3\": the file cannot be decoded"},
+        {program / "gone.mp3", "No such file: gone.mp3"},
+        {Media("notes.mp3"), "Cannot be decoded: notes.mp3"},
     };
+    // The title strip leads with the reason, which it shows whole (a long name is cut after it);
+    // the whole text, with the folder, goes to stderr.
+    const QWidget* strip = frmMain1->Label24.widget();
     fake->SetUnplayable(program / "notes.mp3");
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
@@ -136,6 +140,9 @@ TEST_F(Unplayable, AFileThatCannotBePlayedShowsWhyInPlaceOfItsTitle) {
         QCoreApplication::processEvents();
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(frmMain1->Label24.Caption(), c.shown);
+        const QString reason = QString::fromStdString(c.shown).section(':', 0, 0);
+        EXPECT_LE(QFontMetrics(strip->font()).horizontalAdvance(reason + ":"), strip->width())
+            << c.shown;
         EXPECT_NE(said.find(c.path), std::string::npos) << said;
         EXPECT_EQ(Player().FileName(), c.path);
     }

@@ -2,6 +2,7 @@
 // start-up skin, the windows' faces, drags and full screen.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
@@ -381,4 +382,126 @@ TEST_F(OnScreen, ThePlaylistMovesWhenItsBackgroundIsDragged) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->geometry().topLeft() - before == QPoint(80, 60); }, 3000))
         << window->geometry().x() - before.x() << "," << window->geometry().y() - before.y();
+}
+
+// A window minimised by its "_" button or by the video's full screen and brought back from outside,
+// as a task bar does, is a restored window: a skin applied afterwards, from either chooser, hides
+// and shows it as it is, on the screen.
+TEST_F(OnScreen, ASkinAppliedAfterARestoreFromOutsideLeavesTheMainWindowOnTheScreen) {
+    testing_support::ServerInput x;
+    if (!x.Usable()) GTEST_SKIP() << "the X server takes no test input";
+    Start(Media("clip.avi", 30));
+    QWidget* main = frmMain1->window();
+    struct Case {
+        const char* name;
+        void (*minimise)();
+        void (*apply)();
+    } cases[] = {
+        {"\"_\", then Choose Skins", [] { frmMain1->QuixLabel1_Click(); },
+         [] {
+             frmSkin->ListSkin.SetListIndex(0);
+             frmSkin->QuixLabel5_Click();
+         }},
+        {"full screen, then More Skins",
+         [] {
+             FrmVideo->Show();
+             FrmVideo->QuixLabel1_Click();
+             Player().SetDisplaySize(0);  // and back, as Escape does
+             Remote->Hide();              // which the full screen brought up
+         },
+         [] {
+             Skins->List1.SetListIndex(0);
+             Skins->QuixLabel1_Click();
+         }},
+        {"\"_\", then More Skins", [] { frmMain1->QuixLabel1_Click(); },
+         [] {
+             Skins->List1.SetListIndex(1);
+             Skins->QuixLabel1_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        // Shown and activated: no activation asked for by the show is still to come.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main)) << c.name;
+        c.minimise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Iconic(main); }, 5000)) << c.name;
+        x.Activate(main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        c.apply();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return x.Showing(main); }, 5000)) << c.name;
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !x.Showing(main); }, 500)) << c.name;
+        EXPECT_EQ(frmMain1->WindowState(), vb::vbNormal) << c.name;
+        EXPECT_TRUE(frmMain1->Visible()) << c.name;
+    }
+}
+
+namespace {
+
+// Gives `list` of a shown window the keyboard focus, as the user does by bringing the window up:
+// true once it has the focus, with its first row marked by it.
+bool FocusedOnScreen(vb::Form& form, vb::ListBox& list) {
+    form.Show();
+    QWidget* window = form.window();
+    window->raise();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return false;
+    list.SetFocus();
+    auto* widget = static_cast<QListWidget*>(list.widget());
+    return QTest::qWaitFor([&] { return widget->hasFocus() && widget->currentRow() == 0; }, 3000);
+}
+
+// The middle of a control on the screen.
+QPoint Middle(vb::Control& control) {
+    return control.widget()->mapToGlobal(control.widget()->rect().center());
+}
+
+}  // namespace
+
+// A list with the keyboard focus marks a row that nobody chose: with nothing highlighted, the
+// playlist's right-button Remove removes nothing, the remote's Next plays the first entry, and
+// More Skins' Apply finds no skin chosen.
+TEST_F(OnScreen, TheRowAListMarksWithTheFocusIsNoChoice) {
+    testing_support::ServerInput x;
+    if (!x.Usable()) GTEST_SKIP() << "the X server takes no test input";
+    Start();
+    script.AnswerShowOpen({Media("a.mp3"), Media("b.mp3"), Media("c.mp3")});
+    frmMain1->QuixLabel6_Click();  // the open road shows the playlist
+    ASSERT_TRUE(FocusedOnScreen(*Form2, Form2->List1));
+    ASSERT_TRUE(x.Placed(Form2->window()));
+    EXPECT_EQ(Form2->List1.ListIndex(), -1);
+    auto* titles = static_cast<QListWidget*>(Form2->List1.widget());
+    const QPoint onB =
+        titles->viewport()->mapToGlobal(titles->visualItemRect(titles->item(1)).center());
+    script.AnswerPopupMenu("remove");
+    x.Press(onB, 3);
+    x.Release(onB, 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !script.Log().empty() && script.Log().back().kind == "PopupMenu"; }, 3000));
+    EXPECT_EQ(Form2->List1.ListCount(), 3);
+    EXPECT_EQ(Form2->List1.List(0), "a.mp3");
+
+    Remote->Move(12000, 9000);  // clear of the playlist
+    Remote->Show();
+    // Activated, the remote makes itself topmost, which gives it a new X window.
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsTopMost(Remote->hWnd()); }, 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Remote->window()));
+    ASSERT_TRUE(x.Placed(Remote->window()));
+    QTest::qWait(200);                 // as the window manager has stacked it
+    x.Click(Middle(Remote->Label13));  // Next
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Player().FileName() == program / "a.mp3"; }, 3000))
+        << Player().FileName();
+    EXPECT_EQ(Form2->List1.ListIndex(), 0);
+    Remote->Hide();
+
+    ASSERT_TRUE(FocusedOnScreen(*Skins, Skins->List1));
+    ASSERT_TRUE(x.Placed(Skins->window()));
+    QTest::qWait(200);
+    const vb::Picture face = frmMain1->PicMainSkin.Picture();
+    x.Click(Middle(Skins->QuixLabel1));  // Apply
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Log().back().kind == "MsgBox"; }, 3000));
+    EXPECT_EQ(script.Log().back().prompt,
+              "No skin is chosen. Choose a skin in the list, then Apply.");
+    EXPECT_TRUE(frmMain1->PicMainSkin.Picture().Image() == face.Image());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.Showing(frmMain1->window()); }, 5000));
 }

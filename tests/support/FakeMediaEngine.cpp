@@ -41,10 +41,10 @@ void FakeMediaEngine::Open(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-        throw MediaError::CannotOpen(path, "there is no such file");
+        throw MediaError::CannotOpen(path, "there is no such file", "no such file");
     }
     if (unplayable_.count(path)) {
-        throw MediaError::CannotPlay(path, "the file cannot be decoded");
+        throw MediaError::CannotPlay(path, "the file cannot be decoded", "cannot be decoded");
     }
     const auto duration = durations_.find(path);
     duration_ = duration != durations_.end() ? duration->second : kDefaultDuration;

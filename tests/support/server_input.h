@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 
 namespace testing_support {
 
@@ -79,14 +80,69 @@ public:
         Send(XCB_KEY_RELEASE, code, QPoint());
     }
 
+    // What a task bar does to bring back a window: it asks the window manager to activate it (as
+    // a pager does, source 2), which restores it when it is minimised.
+    void Activate(const QWidget* window) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = IdOf(window);
+        e.type = Atom("_NET_ACTIVE_WINDOW");
+        e.data.data32[0] = 2;
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        Sync();
+    }
+    // True when the top-level window is on the screen as the server and the window manager see
+    // it: mapped, and not iconified.
+    bool Showing(const QWidget* window) {
+        const xcb_window_t id = IdOf(window);
+        auto* attributes = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, id), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable && !Iconic(window);
+    }
+    // True when the window manager has the top-level window iconified (its WM_STATE).
+    bool Iconic(const QWidget* window) {
+        const xcb_atom_t state = Atom("WM_STATE");
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, IdOf(window), state, state, 0, 2),
+            nullptr);
+        constexpr uint32_t kIconicState = 3;
+        const bool iconic =
+            reply && xcb_get_property_value_length(reply) >= 4 &&
+            *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
+        std::free(reply);
+        return iconic;
+    }
+
 private:
+    static xcb_window_t IdOf(const QWidget* window) {
+        const QWindow* handle = window->windowHandle();
+        return handle ? static_cast<xcb_window_t>(handle->winId()) : XCB_NONE;
+    }
+    xcb_atom_t Atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }
+    // A round trip: the server has handled every request when it answers.
+    void Sync() {
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
     void Send(uint8_t type, uint8_t detail, QPoint at) {
         xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME,
                             type == XCB_MOTION_NOTIFY ? Root() : XCB_NONE,
                             static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0);
-        // A round trip: the server has handled the request when it answers.
-        std::free(
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        Sync();
     }
     xcb_window_t Root() const {
         return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
+#include <functional>
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Form.h"
 #include "platform/vb/Intrinsics.h"
 #include "tests/support/run_time_errors.h"
+#include "tests/support/test_support.h"
 
 using testing_support::ErrorOf;
 
@@ -187,6 +190,64 @@ TEST(ListBox, TheRightButtonRaisesMouseDownWithoutSelecting) {
     EXPECT_EQ(buttons, (std::vector<int>{vb::vbRightButton, vb::vbLeftButton}));
     EXPECT_EQ(f.clicks, (std::vector<long>{0, 1}));
     EXPECT_EQ(f.formDowns, 0);
+}
+
+namespace {
+
+class FilesForm : public vb::Form {
+public:
+    vb::ListBox List1{this, "List1"};
+    vb::FileListBox File1{this, "File1"};
+    std::vector<long> clicks, fileClicks;
+    FilesForm() : vb::Form("FilesForm", "") {
+        List1.Click = [this] { clicks.push_back(List1.ListIndex()); };
+        File1.Click = [this] { fileClicks.push_back(File1.ListIndex()); };
+    }
+};
+
+}  // namespace
+
+TEST(Lists, TheKeyboardFocusSelectsNothingAndAClickOrAKeyDoes) {
+    testing_support::TempDir folder;
+    FilesForm f;
+    for (const char* s : {"a", "b", "c"}) {
+        f.List1.AddItem(s);
+        testing_support::WriteFile(folder / (std::string(s) + ".ini"), "");
+    }
+    f.File1.SetPath(folder.path());
+    f.window()->resize(400, 300);
+    f.List1.Move(0, 0, 3000, 3000);
+    f.File1.Move(3000, 0, 3000, 3000);
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    struct Case {
+        const char* name;
+        vb::Control& list;
+        std::function<long()> index;
+        std::vector<long>& clicks;
+    } cases[] = {
+        {"list box", f.List1, [&] { return f.List1.ListIndex(); }, f.clicks},
+        {"file list box", f.File1, [&] { return f.File1.ListIndex(); }, f.fileClicks},
+    };
+    for (const Case& c : cases) {
+        auto* list = static_cast<QListWidget*>(c.list.widget());
+        c.list.SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); })) << c.name;
+        EXPECT_EQ(list->currentRow(), 0) << c.name;  // the focus marks a row, selecting none
+        EXPECT_TRUE(list->selectedItems().isEmpty()) << c.name;
+        EXPECT_EQ(c.index(), -1) << c.name;
+        EXPECT_TRUE(c.clicks.empty()) << c.name;
+        QTest::keyClick(list, Qt::Key_Down);  // a key moves the selection
+        EXPECT_EQ(c.index(), 1) << c.name;
+        Press(list->viewport(), list->visualItemRect(list->item(2)).center(), Qt::LeftButton);
+        EXPECT_EQ(c.index(), 2) << c.name;
+        // Ctrl+click on the selected entry leaves it selected.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(2)).center());
+        EXPECT_EQ(c.index(), 2) << c.name;
+        EXPECT_TRUE(list->item(2)->isSelected()) << c.name;
+        EXPECT_EQ(c.clicks, (std::vector<long>{1, 2})) << c.name;
+    }
 }
 
 TEST(SymbolFonts, EverySymbolACaptionShowsIsOneTheStandInFontDraws) {

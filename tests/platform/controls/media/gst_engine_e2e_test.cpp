@@ -1,5 +1,6 @@
 // The GStreamer engine end to end: generated media played through null sinks (fakesink, which
 // the engine keeps in real time), on the offscreen platform.
+#include <gmock/gmock.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/controls/GstMediaEngine.h"
 #include "tests/platform/controls/media/media_fixtures.h"
@@ -324,6 +326,9 @@ struct BadFile {
     const char* name;
     std::string bytes;  // written to the file unless `create` is false
     bool create;
+    // Why, in the error's few words; GStreamer names a cut file by whichever of its elements
+    // fails first, so some files have two.
+    std::vector<std::string> briefs;
 };
 
 class GstEngineBadFileTest : public GstEngineTest, public ::testing::WithParamInterface<BadFile> {};
@@ -337,6 +342,7 @@ TEST_P(GstEngineBadFileTest, RaisesAndLeavesTheEngineClosed) {
         FAIL() << "Open accepted " << path;
     } catch (const MediaError& error) {
         EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        EXPECT_THAT(GetParam().briefs, ::testing::Contains(error.Brief())) << error.what();
     }
     EXPECT_EQ(engine_->state(), State::Closed);
     EXPECT_EQ(engine_->Duration(), 0.0);
@@ -350,16 +356,21 @@ TEST_P(GstEngineBadFileTest, RaisesAndLeavesTheEngineClosed) {
     EXPECT_NEAR(engine_->Duration(), 2.0, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, GstEngineBadFileTest,
-    ::testing::Values(BadFile{"missing.mp3", "", false},
-                      BadFile{"notes.mp3", std::string(4000, 'x') + "not a sound at all", true},
-                      BadFile{"empty.wav", "", true},
-                      BadFile{"cut.wav", media_fixtures::WavBytes(1.0).substr(0, 30), true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Files, GstEngineBadFileTest,
+                         ::testing::Values(BadFile{"missing.mp3", "", false, {"no such file"}},
+                                           BadFile{"notes.mp3",
+                                                   std::string(4000, 'x') + "not a sound at all",
+                                                   true,
+                                                   {"not a media file"}},
+                                           BadFile{"empty.wav", "", true, {"not a media file"}},
+                                           BadFile{"cut.wav",
+                                                   media_fixtures::WavBytes(1.0).substr(0, 30),
+                                                   true,
+                                                   {"not a media file", "cannot be decoded"}}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // A pipe no one writes to would hold GStreamer's open of it for good, and with it the thread that
 // opens the file.
@@ -373,6 +384,7 @@ TEST_F(GstEngineTest, APipeOrADeviceInAFilesPlaceIsRefusedWithoutOpeningIt) {
         } catch (const MediaError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Cannot open \"" + path + "\": it is a pipe or a device, not a media file");
+            EXPECT_EQ(error.Brief(), "not a media file");
         }
         EXPECT_EQ(engine_->state(), State::Closed);
     }
