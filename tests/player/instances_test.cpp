@@ -260,7 +260,7 @@ TEST_F(Instances, APipeInAMediaFilesPlaceIsRefusedOnEveryRoad) {
     testing_support::WatchedPipe first(program / "first.wav"), handed(program / "handed.wav");
     const std::string why = "\": it is a pipe or a device, not a media file";
     auto showing = [&](const std::string& name) {
-        return [shown = "Cannot open \"" + name + why] {
+        return [shown = "Not a media file: " + name] {
             for (const std::string& text : testing_support::PlayerTexts()) {
                 if (text == shown) return true;
             }
