@@ -815,11 +815,10 @@ void COleControl::InPlaceDeactivate() {
     }
 }
 
-HDC COleControl::GetDC(LPCRECT, DWORD dwFlags) {
-    if (!m_hWnd) return nullptr;
-    HDC dc = ::GetDC(m_hWnd);
-    if (dc && (dwFlags & OLEDC_PAINTBKGND)) platform::gdi::PaintWindowBackground(m_hWnd, dc);
-    return dc;
+HDC COleControl::GetDC(LPCRECT, DWORD) {
+    // Only a windowless site hands out a context of its own, with the background prepared on
+    // request; a windowed control draws through its window's context, which shows the screen.
+    return m_hWnd ? ::GetDC(m_hWnd) : nullptr;
 }
 
 int COleControl::ReleaseDC(HDC hDC) {

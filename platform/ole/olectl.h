@@ -113,10 +113,11 @@ public:
     // and shows it; InPlaceDeactivate and Close destroy it. Its messages reach WindowProc.
     HRESULT InPlaceActivate(HWND hWndParent, LPCRECT lprcPosRect);
     void InPlaceDeactivate();
-    // A context onto the control's window (null without one); OLEDC_PAINTBKGND first paints what
-    // lies beneath the control into it, through the container's background painter of the window.
-    // Code of a control class calls the graphics layer's own GetDC and ReleaseDC as ::GetDC and
-    // ::ReleaseDC.
+    // A context onto the control's window (null without one): it shows what the window shows on
+    // screen. OLEDC_PAINTBKGND asks for the background to be prepared in a context that a
+    // windowless site hands out; a windowed control's context is its window's, which it does not
+    // change (what the window shows stays until the control draws over it). Code of a control
+    // class calls the graphics layer's own GetDC and ReleaseDC as ::GetDC and ::ReleaseDC.
     HDC GetDC(LPCRECT lprcRect = nullptr, DWORD dwFlags = OLEDC_PAINTBKGND);
     int ReleaseDC(HDC hDC);
     // The control's message handling: WM_PAINT paints through OnDraw over the client rectangle;
