@@ -798,7 +798,10 @@ bool Container::View(const std::vector<std::string>& args) {
             return Fail("bad size " + args[i + 2]);
         }
     }
-    if (size[0] <= 0 || size[1] <= 0) return Fail(c->name + " has no size");
+    if (size[0] <= 0 || size[1] <= 0 || size[0] > 4096 || size[1] > 4096) {
+        return Fail(c->name + " is " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                    ", no size to draw at");
+    }
     // The picture starts as the form's back colour (white without a form).
     COLORREF back = form_ ? form_->BackColor() : RGB(255, 255, 255);
     HDC dc = CreateCompatibleDC(nullptr);
