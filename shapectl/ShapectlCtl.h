@@ -392,7 +392,7 @@ public:
     // ---- the colour set ----
     // The frame picture's palette as a LOGPALETTE in task memory (the caller frees it) in
     // *ppColorSet, or FALSE when the frame picture has no palette with entries.
-    BOOL OnGetColorSet(void* targetDevice, HDC hicTargetDev, LOGPALETTE** ppColorSet);
+    BOOL OnGetColorSet(DVTARGETDEVICE* ptd, HDC hicTargetDev, LOGPALETTE** ppColorSet) override;
 
     // ---- methods ----
     void Paint();

@@ -33,10 +33,7 @@ LRESULT CShapectlCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYNEWPALETTE:
             return OnQueryNewPalette();
         case WM_SETCURSOR:
-            if (OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam))) {
-                return TRUE;
-            }
-            break;
+            return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
         case WM_SETFOCUS:
             OnSetFocus(reinterpret_cast<HWND>(wParam));
             return 0;
@@ -99,9 +96,13 @@ void CShapectlCtrl::OnClick(USHORT iButton) {
 
 // ---- cursor ----
 
-BOOL CShapectlCtrl::OnSetCursor(HWND window, UINT hitTest, UINT) {
+BOOL CShapectlCtrl::OnSetCursor(HWND window, UINT hitTest, UINT message) {
     SHORT pointer = m_props.MousePointer;
-    if (pointer < 1 || pointer > 99 || window != m_hWnd || hitTest != HTCLIENT) return FALSE;
+    if (pointer < 1 || pointer > 99 || window != m_hWnd || hitTest != HTCLIENT) {
+        // The framework's handler: the default cursor.
+        return static_cast<BOOL>(
+            Default(WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hitTest, message)));
+    }
     HCURSOR cursor = nullptr;
     if (pointer == 99) {
         OLE_HANDLE h = 0;
@@ -110,7 +111,7 @@ BOOL CShapectlCtrl::OnSetCursor(HWND window, UINT hitTest, UINT) {
     } else {
         cursor = GetQuixCursor(pointer);
     }
-    if (!cursor) return FALSE;
+    if (!cursor) return FALSE;  // the cursor is left as it was
     SetCursor(cursor);
     return TRUE;
 }

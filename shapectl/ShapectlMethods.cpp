@@ -117,7 +117,7 @@ void CShapectlCtrl::UpdatePalette(BOOL redraw) {
     if (redraw) RedrawControl();
 }
 
-BOOL CShapectlCtrl::OnGetColorSet(void*, HDC, LOGPALETTE** ppColorSet) {
+BOOL CShapectlCtrl::OnGetColorSet(DVTARGETDEVICE*, HDC, LOGPALETTE** ppColorSet) {
     if (!ppColorSet) return FALSE;
     CPictureHolder* picture = CurrentFramePicture();
     if (!picture || !picture->m_pPict || picture->GetType() == PICTYPE_NONE) return FALSE;

@@ -11,8 +11,9 @@
 //   repaint under the hidden window, and what CaptureControl reads (the screen, composed from the
 //   forms' surfaces).
 // - COleControl::GetDC with OLEDC_PAINTBKGND (the reference context of a paint, Capture 3 and 5,
-//   Paint with Overlay) first has the container's background painter paint what lies beneath the
-//   control into it; without a window the paint uses the screen's context instead.
+//   Paint with Overlay) is the window's context: it shows what the window shows on screen and
+//   leaves it so (a paint never blanks the control first); without a window the paint uses the
+//   screen's context instead.
 // - The caption's font is the stock font's graphics font (IFont::get_hFont: the font's point size
 //   at 96 pixels an inch, mapped to an installed font with real metrics by platform/gdi); the
 //   paint and TextW/TextH copy its LOGFONT.

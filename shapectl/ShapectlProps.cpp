@@ -858,9 +858,10 @@ void CShapectlCtrl::SetCapture(SHORT value) {
             break;
         case 3:
         case 5: {
-            // Rendered once, now: 3 composes into the composed bitmap, 5 captures the screen
-            // behind the control and shows the control. The context's background has just been
-            // painted, so a see-through control does not wait for its parent.
+            // Rendered once, now: 3 composes into the composed bitmap, 5 captures what the
+            // screen shows at the control's place and shows the control. Asked for at once, a
+            // see-through control draws over what its window shows instead of waiting for its
+            // parent to repaint behind it.
             RECT r{0, 0, 0, 0};
             HDC dc = nullptr;
             if (m_hWnd) {

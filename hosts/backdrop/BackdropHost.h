@@ -89,6 +89,11 @@ public:
     HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) override;
     HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) override;
     HRESULT GetMiscStatus(DWORD, DWORD* pdwStatus) override;
+    // It has no verbs of its own.
+    HRESULT EnumVerbs(IEnumOLEVERB** pp) override {
+        if (pp) *pp = nullptr;
+        return OLEOBJ_E_NOVERBS;
+    }
     // IBackdropHost
     HRESULT Command(LONG code, void* data) override;
 

@@ -12,15 +12,21 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/safearray.h"
+#include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/picturefile.h"
+#include "platform/gdi/qt.h"
 #include "platform/ole/oleauto.h"
 #include "platform/ole/propbag.h"
 #include "platform/win/paint.h"
+#include "platform/win/window.h"
 
 namespace testcontainer {
 
@@ -166,11 +172,35 @@ bool MakeNoPicture(Variant* value, std::string* error) {
     return true;
 }
 
-// "picture:", "icon:", "metafile:" or "emf:" and a file.
+// The palette of a picture file with a colour table (an image of up to 256 indexed colours), or
+// none.
+HPALETTE FilePalette(const std::string& file) {
+    std::optional<std::string> bytes = platform::files::ReadFile(file);
+    QImage image = bytes ? platform::gdi::DecodePicture(*bytes) : QImage();
+    const QList<QRgb> table = image.colorTable();
+    if (table.isEmpty() || table.size() > 256) return nullptr;
+    std::vector<unsigned char> block(2 * sizeof(WORD) + table.size() * sizeof(PALETTEENTRY));
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(table.size());
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        log->palPalEntry[i] =
+            PALETTEENTRY{static_cast<BYTE>(qRed(table[i])), static_cast<BYTE>(qGreen(table[i])),
+                         static_cast<BYTE>(qBlue(table[i])), 0};
+    }
+    return CreatePalette(log);
+}
+
+// "picture:", "icon:", "metafile:" or "emf:" and a file; a bitmap keeps the file's palette.
 bool ReadPictureFile(const std::string& kind, const std::string& file, Variant* value,
                      std::string* error) {
     auto picture = platform::ole::LoadPictureFile(file, kind == "picture" ? "bitmap" : kind);
     if (!picture) return Refuse(error, "cannot read the picture " + file);
+    if (kind == "picture") {
+        if (HPALETTE palette = FilePalette(file)) {
+            picture->set_hPal(static_cast<OLE_HANDLE>(reinterpret_cast<std::uintptr_t>(palette)));
+        }
+    }
     *value = Variant::Dispatch(picture.Query<IDispatch>(IID_IPictureDisp).get());
     return true;
 }
@@ -197,17 +227,20 @@ bool ParseBytes(const std::string& digits, Variant* value, std::string* error) {
     return true;
 }
 
-// "&H<hex>[&]": 16 bits for up to four digits, else 32 bits.
+// "&H<hex>[&]", as the form run-time reads it: a value that fits in 16 bits (up to &HFFFF) is a
+// 16-bit whole number (&HFFFF is -1), a larger one a 32-bit one; a trailing "&" makes any value
+// 32-bit (&HFFFF& is 65535).
 bool ParseHex(const std::string& text, Variant* value, std::string* error) {
     std::string digits = text.substr(2);
-    if (!digits.empty() && digits.back() == '&') digits.pop_back();
+    const bool isLong = !digits.empty() && digits.back() == '&';
+    if (isLong) digits.pop_back();
     unsigned long long n = 0;
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n, 16);
-    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
-        n > 0xFFFFFFFFull) {
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
         return Refuse(error, "bad number " + text);
     }
-    if (digits.size() <= 4) {
+    if (n > 0xFFFFFFFFull) return Refuse(error, "bad number " + text + ": more than 32 bits");
+    if (!isLong && n <= 0xFFFF) {
         *value = Variant::I2(static_cast<SHORT>(static_cast<USHORT>(n)));
     } else {
         *value = Variant::I4(static_cast<LONG>(static_cast<ULONG>(n)));
@@ -215,9 +248,20 @@ bool ParseHex(const std::string& text, Variant* value, std::string* error) {
     return true;
 }
 
-// A whole number (16 bits, 32 bits or else a real), or a real.
+// A whole number (16 bits, 32 bits or else a real; with a trailing "&" always 32 bits), or a real.
 bool ParseNumber(const std::string& text, Variant* value, std::string* error) {
     long long whole = 0;
+    if (text.size() > 1 && text.back() == '&') {
+        auto r = std::from_chars(text.data(), text.data() + text.size() - 1, whole);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size() - 1) {
+            return Refuse(error, "bad number " + text);
+        }
+        if (whole < INT32_MIN || whole > INT32_MAX) {
+            return Refuse(error, "bad number " + text + ": more than 32 bits");
+        }
+        *value = Variant::I4(static_cast<LONG>(whole));
+        return true;
+    }
     auto r = std::from_chars(text.data(), text.data() + text.size(), whole);
     if (r.ec == std::errc() && r.ptr == text.data() + text.size()) {
         if (whole >= -32768 && whole <= 32767) {
@@ -312,15 +356,26 @@ Container::~Container() {
 
 namespace {
 
-// Lets the window system handle what is waiting: the queued paints and posted messages, until
-// none is left (at most a few seconds, so that a control that keeps asking cannot stall).
-void Settle() {
+// Lets the window system handle what is waiting until nothing is left (at most a few seconds, so
+// that a control that keeps asking cannot stall): the queued paints and posted messages, a
+// window's paint that is due (a see-through control's second paint, after its parent repainted
+// behind it), and the showing of the form where the window manager puts it.
+void SettleWindows(HWND form, const std::vector<HWND>& windows) {
+    auto busy = [&] {
+        if (platform::win::MessagesPending()) return true;
+        for (HWND window : windows) {
+            if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE)) return true;
+        }
+        QWidget* widget = form ? platform::win::WidgetOf(form) : nullptr;
+        QWindow* shown = widget ? widget->windowHandle() : nullptr;
+        return shown && widget->isVisible() && !shown->isExposed();
+    };
     QElapsedTimer clock;
     clock.start();
     int quiet = 0;
     while (clock.elapsed() < 5000 && quiet < 3) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        quiet = platform::win::MessagesPending() ? 0 : quiet + 1;
+        quiet = busy() ? 0 : quiet + 1;
     }
 }
 
@@ -353,6 +408,14 @@ std::optional<RECT> ParseRect(const std::vector<std::string>& args, int least) {
 }
 
 }  // namespace
+
+void Container::Settle() {
+    std::vector<HWND> windows;
+    for (auto& c : controls_) {
+        if (HWND window = c->host->Window()) windows.push_back(window);
+    }
+    SettleWindows(form_ ? form_->Handle() : nullptr, windows);
+}
 
 bool Container::MakeForm(const std::vector<std::string>& args) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -493,10 +556,18 @@ DISPID Container::Member(Control& c, const std::string& text) {
     return platform::com::DispIdOf(c.host->Dispatch(), text);
 }
 
-bool Container::Report(const std::string& member, const InvokeResult& r) {
+bool Container::Report(const std::string& member, const InvokeResult& r, const Given* given) {
     if (r.ok()) return true;
     if (r.hr == DISP_E_EXCEPTION) {
-        out_ << "error " << r.ErrorNumber() << ": " << r.description << "\n";
+        out_ << "error " << r.ErrorNumber() << ": " << r.description;
+        if (given) {
+            // The value refused, as the script wrote it and as it was read.
+            const std::string read = FormatValue(given->value.get());
+            out_ << " (" << member << " = " << given->literal;
+            if (read != given->literal) out_ << ", read as " << read;
+            out_ << ")";
+        }
+        out_ << "\n";
     } else {
         out_ << "failed: " << member << ": " << Hex(r.hr) << "\n";
     }
@@ -534,7 +605,15 @@ bool Container::Create(const std::vector<std::string>& args, bool initNew) {
         out_ << "\n" << std::flush;  // a watcher sees events the user causes at once
     };
     c->host->Site().onChanged = [this, n = name](DISPID id) {
-        if (notices_) out_ << "notice " << n << " " << id << "\n";
+        if (notices_ != Notices::Off) out_ << "notice " << n << " " << id << "\n";
+    };
+    c->host->Site().onViewChange = [this, n = name] {
+        if (notices_ == Notices::View) out_ << "view " << n << " changed\n";
+    };
+    // The container's own property frame, which the script then works with its frame commands.
+    c->host->Site().onShowPropertyFrame = [this, control = c.get()] {
+        return frame_.Run({"frame", "open"}, control->host->Object(), control->name) ? S_OK
+                                                                                     : E_FAIL;
     };
     if (initNew) {
         hr = c->host->InitNew();
@@ -559,10 +638,12 @@ bool Container::Set(const std::vector<std::string>& args, bool byReference) {
     if (args.size() != 3) return Fail("usage: " + args[0] + " <member> <value>");
     DISPID id = Member(*c, args[1]);
     if (id == DISPID_UNKNOWN) return Fail("no member " + args[1]);
-    Variant value;
+    Given given{args[2], Variant()};
     std::string error;
-    if (!ParseValue(args[2], &value, &error)) return Fail(error);
-    return Report(args[1], platform::com::PutProperty(c->host->Dispatch(), id, value, byReference));
+    if (!ParseValue(args[2], &given.value, &error)) return Fail(error);
+    return Report(args[1],
+                  platform::com::PutProperty(c->host->Dispatch(), id, given.value, byReference),
+                  &given);
 }
 
 bool Container::Get(const std::vector<std::string>& args) {
@@ -695,6 +776,144 @@ bool Container::Print(const std::vector<std::string>& args) {
     return true;
 }
 
+using platform::gdi::HimetricFromPixels;
+using platform::gdi::PixelsFromHimetric;
+
+bool Container::View(const std::vector<std::string>& args) {
+    Control* c = Current();
+    if (!c) return Fail("no control");
+    if (args.size() != 2 && args.size() != 4) return Fail("usage: view <file> [<width> <height>]");
+    auto view = ComPtr<IUnknown>(c->host->Object()).Query<IViewObject2>(IID_IViewObject2);
+    if (!view) return Fail(c->name + " has no view");
+    SIZEL extent{0, 0};
+    if (FAILED(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent))) {
+        return Fail(c->name + " has no extent");
+    }
+    int size[2] = {PixelsFromHimetric(extent.cx), PixelsFromHimetric(extent.cy)};
+    const bool metafile = args.size() == 4;
+    for (int i = 0; metafile && i < 2; ++i) {
+        auto r =
+            std::from_chars(args[i + 2].data(), args[i + 2].data() + args[i + 2].size(), size[i]);
+        if (r.ec != std::errc() || size[i] <= 0 || size[i] > 4096) {
+            return Fail("bad size " + args[i + 2]);
+        }
+    }
+    if (size[0] <= 0 || size[1] <= 0 || size[0] > 4096 || size[1] > 4096) {
+        return Fail(c->name + " is " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                    ", no size to draw at");
+    }
+    // The picture starts as the form's back colour (white without a form).
+    COLORREF back = form_ ? form_->BackColor() : RGB(255, 255, 255);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = platform::gdi::BitmapFromImage([&] {
+        QImage blank(size[0], size[1], QImage::Format_RGB32);
+        blank.fill(qRgb(GetRValue(back), GetGValue(back), GetBValue(back)));
+        return blank;
+    }());
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECTL bounds{0, 0, size[0], size[1]};
+    HRESULT hr = S_OK;
+    if (metafile) {
+        // Recorded into a metafile, which is then played onto the picture.
+        const RECT frame{0, 0, HimetricFromPixels(size[0]), HimetricFromPixels(size[1])};
+        HDC meta = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+        hr = meta ? view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds,
+                               &bounds, nullptr, 0)
+                  : E_OUTOFMEMORY;
+        HENHMETAFILE recorded = meta ? CloseEnhMetaFile(meta) : nullptr;
+        const RECT whole{0, 0, size[0], size[1]};
+        if (recorded) {
+            PlayEnhMetaFile(dc, recorded, &whole);
+            DeleteEnhMetaFile(recorded);
+        }
+    } else {
+        hr = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                        nullptr, 0);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    QImage image = platform::gdi::ImageOf(bitmap);
+    DeleteObject(bitmap);
+    if (FAILED(hr)) return Fail("Draw: " + Hex(hr));
+    if (image.isNull() || !image.save(QString::fromStdString(args[1]), "PNG")) {
+        return Fail("cannot write " + args[1]);
+    }
+    out_ << "drew " << c->name << " into " << args[1] << " (" << size[0] << "x" << size[1]
+         << (metafile ? ", through a metafile" : "") << ")\n";
+    return true;
+}
+
+bool Container::ColourSet() {
+    Control* c = Current();
+    if (!c) return Fail("no control");
+    auto view = ComPtr<IUnknown>(c->host->Object()).Query<IViewObject>(IID_IViewObject);
+    if (!view) return Fail(c->name + " has no view");
+    LOGPALETTE* set = nullptr;
+    HRESULT hr = view->GetColorSet(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &set);
+    if (FAILED(hr)) return Fail("GetColorSet: " + Hex(hr));
+    if (hr != S_OK || !set) {
+        out_ << "colourset " << c->name << ": none\n";
+        return true;
+    }
+    // Each colour as an OLE colour written the way a script writes one.
+    out_ << "colourset " << c->name << ": " << set->palNumEntries << " colours";
+    for (WORD i = 0; i < set->palNumEntries; ++i) {
+        const PALETTEENTRY& e = set->palPalEntry[i];
+        char colour[16];
+        std::snprintf(colour, sizeof colour, " &H%02X%02X%02X&", e.peBlue, e.peGreen, e.peRed);
+        out_ << colour;
+    }
+    out_ << "\n";
+    CoTaskMemFree(set);
+    return true;
+}
+
+bool Container::Verbs() {
+    Control* c = Current();
+    if (!c) return Fail("no control");
+    auto ole = ComPtr<IUnknown>(c->host->Object()).Query<IOleObject>(IID_IOleObject);
+    ComPtr<IEnumOLEVERB> verbs;
+    HRESULT hr = ole ? ole->EnumVerbs(verbs.out()) : E_NOINTERFACE;
+    if (FAILED(hr) || !verbs) return Fail(c->name + " has no verbs: " + Hex(hr));
+    OLEVERB verb{};
+    while (verbs->Next(1, &verb, nullptr) == S_OK) {
+        out_ << "verb " << verb.lVerb << " " << platform::com::Utf8FromWide(verb.lpszVerbName)
+             << "\n";
+        CoTaskMemFree(verb.lpszVerbName);
+    }
+    return true;
+}
+
+bool Container::Verb(const std::vector<std::string>& args) {
+    Control* c = Current();
+    if (!c) return Fail("no control");
+    LONG number = 0;
+    if (args.size() != 2 ||
+        std::from_chars(args[1].data(), args[1].data() + args[1].size(), number).ec !=
+            std::errc()) {
+        return Fail("usage: verb <number>");
+    }
+    auto ole = ComPtr<IUnknown>(c->host->Object()).Query<IOleObject>(IID_IOleObject);
+    if (!ole) return Fail(c->name + " has no verbs");
+    // In place on the form where the control was placed, or else at the form's corner in its
+    // own size.
+    RECT place = c->host->Site().Place();
+    if (place.right <= place.left || place.bottom <= place.top) {
+        SIZEL extent{0, 0};
+        ole->GetExtent(DVASPECT_CONTENT, &extent);
+        place = RECT{0, 0, PixelsFromHimetric(extent.cx), PixelsFromHimetric(extent.cy)};
+    }
+    HWND formWindow = form_ ? form_->Handle() : nullptr;
+    if (formWindow && !c->host->Window()) c->host->Site().SetInPlace(formWindow, place);
+    HRESULT hr = ole->DoVerb(number, formWindow, &place);
+    if (FAILED(hr)) return Fail("verb " + args[1] + ": " + Hex(hr));
+    if (HWND window = c->host->Window(); window && form_) form_->AdoptWindow(window);
+    out_ << "did verb " << number;
+    if (hr == OLEOBJ_S_INVALIDVERB) out_ << " (unknown to " << c->name << ": its primary verb)";
+    out_ << "\n";
+    return true;
+}
+
 bool Container::Run(const std::string& text) {
     auto args = Words(text);
     if (args.empty() || args[0][0] == '#') return true;
@@ -757,12 +976,17 @@ bool Container::Run(const std::string& text) {
     if (cmd == "wait") return Wait();
     if (cmd == "picture") return WritePicture(args);
     if (cmd == "notices") {
-        if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) {
-            return Fail("usage: notices on|off");
-        }
-        notices_ = args[1] == "on";
+        static const std::map<std::string, Notices> kModes = {
+            {"on", Notices::On}, {"view", Notices::View}, {"off", Notices::Off}};
+        auto mode = args.size() == 2 ? kModes.find(args[1]) : kModes.end();
+        if (mode == kModes.end()) return Fail("usage: notices on|view|off");
+        notices_ = mode->second;
         return true;
     }
+    if (cmd == "view") return View(args);
+    if (cmd == "colourset") return ColourSet();
+    if (cmd == "verbs") return Verbs();
+    if (cmd == "verb") return Verb(args);
     if (cmd == "sleep") {
         int ms = 0;
         if (args.size() != 2 ||

@@ -33,14 +33,38 @@
 //                                   it, placed in the host's coordinates; prints "backdrop <n>
 //                                   clients" at each wait
 //   wait                            lets the form and its controls handle what is waiting
-//                                   (paints, posted messages), then prints "painted <name> <n>"
-//                                   for each control whose window painted n times since the last
-//                                   wait
+//                                   (paints, posted messages, a see-through control's second
+//                                   paint after its parent repainted behind it, the window
+//                                   manager's showing of the form), then prints "painted <name>
+//                                   <n>" for each control whose window painted n times since the
+//                                   last wait
 //   picture <file> [<name>]         writes what the form shows (or the named control's part of
 //                                   it) to a PNG file; prints "wrote <file> (form at <x> <y>)",
 //                                   the form's client area on the screen
-//   notices on|off                  prints "notice <name> <dispid>" for each property change a
-//                                   control reports to its container
+//   notices on|view|off             prints "notice <name> <dispid>" for each property change a
+//                                   control reports to its container; view also prints
+//                                   "view <name> changed" each time a control tells its view sink
+//                                   (IViewObject::SetAdvise) that its picture changed
+//   view <file> [<width> <height>]  draws the current control through its view object
+//                                   (IViewObject::Draw) into a PNG file: without a size into a
+//                                   picture of the control's size (its OnDraw), with one into a
+//                                   metafile of that size, played onto the picture (its
+//                                   OnDrawMetafile, which stretches the control's image); the
+//                                   picture starts as the form's back colour (white without a
+//                                   form); prints "drew <name> into <file> (<w>x<h>[, through a
+//                                   metafile])"
+//   colourset                       prints the current control's colour set (IViewObject::
+//                                   GetColorSet): "colourset <name>: <n> colours &HBBGGRR& ...",
+//                                   or "colourset <name>: none"
+//   verbs                           prints the verbs the current control offers (EnumVerbs):
+//                                   "verb <n> <name>"
+//   verb <n>                        does a verb of the current control (IOleObject::DoVerb) on
+//                                   the form (where it was placed, or at the form's corner):
+//                                   0 Edit (in place with the focus), 1 Properties (the container's
+//                                   property frame, as "frame open" shows it, worked with the
+//                                   frame commands), or a standard verb (-1 show, -3 hide, -4 UI
+//                                   activate, -5 in-place activate, -7 properties); prints
+//                                   "did verb <n>"
 //   sleep <ms>                      lets the form live that long (for looking at it)
 //   echo <text>                     prints the text
 //   print <file>|printer:[<name>]   prints the current control (needs --gui): sets its PrinterhDC
@@ -64,17 +88,20 @@
 //   frame grab <file>               writes a picture of the frame (PNG)
 //   frame wait                      leaves the frame to the user until it is closed
 //   frame close                     closes it without applying
-// Values: 12, -3 (16-bit when they fit, else 32-bit), &HFF / &H80000018 (hexadecimal, four digits
-// or fewer 16-bit), 10.5, True, False, "text" (with \" \\ \n \t escapes), empty, missing,
-// nothing, picture:<file> (a bitmap from an image file), icon:<file>, metafile:<file>,
+// Values, read as the form run-time reads them: 12, -3 (16-bit when they fit, else 32-bit), 12&
+// (32-bit), &HFF, &HFFFF, &H80000018 (hexadecimal: 16-bit when the value fits in 16 bits, so
+// &HFFFF is -1, else 32-bit), &HFF00& (a trailing "&": 32-bit, 65280), 10.5, True, False, "text"
+// (with \" \\ \n \t escapes), empty, missing, nothing, picture:<file> (a bitmap from an image
+// file, with the file's palette when it has a colour table), icon:<file>, metafile:<file>,
 // emf:<file>, nopicture, bytes:<hex digits> (an array of bytes), byref:<value> (the value passed
 // by reference).
 //
 // Each event a control fires prints "event <name>.<event>" and its arguments, at once (also while
 // the form lives through "sleep").
 //
-// A failing command prints "error <number>: <message>" for an automation error of the control, or
-// "failed: <reason>" otherwise; the script goes on, and the program's exit status is 1 when any
+// A failing command prints "error <number>: <message>" for an automation error of the control
+// (for a property put followed by the value: "(<member> = <value as written>, read as <value>)"),
+// or "failed: <reason>" otherwise; the script goes on, and the program's exit status is 1 when any
 // command failed (2 for a bad command line).
 //
 // The saved file is the control's text property bag (platform/ole/propbag.h) between a line
@@ -118,6 +145,8 @@ private:
     bool Place(const std::vector<std::string>& args);
     bool MakeBackdrop(const std::vector<std::string>& args);
     bool Wait();
+    // Lets the form and its controls handle what is waiting (see "wait").
+    void Settle();
     bool WritePicture(const std::vector<std::string>& args);
     bool Set(const std::vector<std::string>& args, bool byReference);
     bool Get(const std::vector<std::string>& args);
@@ -125,9 +154,20 @@ private:
     bool Save(const std::vector<std::string>& args);
     bool Load(const std::vector<std::string>& args);
     bool Print(const std::vector<std::string>& args);
+    bool View(const std::vector<std::string>& args);
+    bool ColourSet();
+    bool Verbs();
+    bool Verb(const std::vector<std::string>& args);
     Control* Current();
     bool Fail(const std::string& why);
-    bool Report(const std::string& member, const platform::com::InvokeResult& r);
+    // A value as the script gave it and as it was read.
+    struct Given {
+        std::string literal;
+        platform::com::Variant value;
+    };
+    // An automation error of a property put names the value given.
+    bool Report(const std::string& member, const platform::com::InvokeResult& r,
+                const Given* given = nullptr);
     DISPID Member(Control& c, const std::string& text);
 
     std::ostream& out_;
@@ -138,7 +178,8 @@ private:
     // The objects on the form, as the controls' container lists them, and the backdrop hosts.
     platform::com::ComPtr<platform::ole::ObjectContainer> objects_;
     std::vector<platform::com::ComPtr<backdrop::BackdropHost>> backdrops_;
-    bool notices_ = false;
+    enum class Notices { Off, On, View };
+    Notices notices_ = Notices::Off;
 };
 
 // Splits a command into words; quoted texts stay one word (with their quotes).

@@ -66,7 +66,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     std::uintptr_t id = Id(h);
     switch (o->kind) {
         case Kind::Bitmap: {
-            if (dc->dcKind != DcKind::Memory || dc->printer) return nullptr;
+            if (dc->dcKind != DcKind::Memory || dc->printer || dc->metafile) return nullptr;
             std::lock_guard lock(LinkMutex());
             auto b = std::static_pointer_cast<BitmapObject>(o);
             if (dc->bitmap == id) return h;
@@ -296,7 +296,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     QSize screen = ScreenSize();
     switch (index) {
         case TECHNOLOGY:
-            return DT_RASDISPLAY;
+            return dc->metafile ? DT_METAFILE : DT_RASDISPLAY;
         case HORZRES:
             return screen.width();
         case VERTRES:

@@ -40,6 +40,7 @@ DWORD GetObjectType(HGDIOBJ h) {
             return OBJ_BITMAP;
         case Kind::DC: {
             auto dc = std::static_pointer_cast<DCObject>(o);
+            if (dc->metafile) return OBJ_ENHMETADC;
             return dc->dcKind == DcKind::Memory && !dc->printer ? OBJ_MEMDC : OBJ_DC;
         }
         case Kind::Region:

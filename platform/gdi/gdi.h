@@ -114,6 +114,7 @@ inline constexpr DWORD OBJ_BITMAP = 7;
 inline constexpr DWORD OBJ_REGION = 8;
 inline constexpr DWORD OBJ_METAFILE = 9;
 inline constexpr DWORD OBJ_MEMDC = 10;
+inline constexpr DWORD OBJ_ENHMETADC = 12;
 inline constexpr DWORD OBJ_ENHMETAFILE = 13;
 
 // Stock objects (GetStockObject).
@@ -267,6 +268,7 @@ inline constexpr int PHYSICALOFFSETX = 112;
 inline constexpr int PHYSICALOFFSETY = 113;
 inline constexpr int DT_RASDISPLAY = 1;
 inline constexpr int DT_RASPRINTER = 2;
+inline constexpr int DT_METAFILE = 5;
 inline constexpr int RC_BITBLT = 0x0001;
 inline constexpr int RC_STRETCHBLT = 0x0800;
 inline constexpr int RC_DI_BITMAP = 0x0080;
@@ -792,8 +794,31 @@ BOOL GetIconInfo(HICON hIcon, ICONINFO* piconinfo);
 BOOL DestroyIcon(HICON hIcon);
 HICON CopyIcon(HICON hIcon);
 
-// ---- metafiles: their records are kept as given (playing them is not supported) ----
+// ---- metafiles ----
+// Metafiles read from bytes keep their records as given (playing them is not supported). A
+// metafile context (CreateEnhMetaFileA without a file name) records what is drawn into it as a
+// picture of its frame (given in 0.01 mm, 96 pixels an inch), white where nothing was drawn: every
+// function of this layer draws into it as into a memory context (no bitmap can be selected into
+// it), GetObjectType answers OBJ_ENHMETADC and GetDeviceCaps(TECHNOLOGY) DT_METAFILE.
+// CloseEnhMetaFile ends the context and gives its metafile, which PlayEnhMetaFile stretches onto a
+// rectangle of a context (COLORONCOLOR). A context that is deleted (DeleteDC) instead is dropped.
 
+namespace platform::gdi {
+
+// A length in 0.01 mm (HIMETRIC, the unit of metafile frames and of controls' extents) as pixels
+// of the screen's 96 an inch, and back, rounded.
+constexpr int PixelsFromHimetric(LONG himetric) {
+    return static_cast<int>((static_cast<long long>(himetric) * 96 + 1270) / 2540);
+}
+constexpr LONG HimetricFromPixels(int pixels) {
+    return static_cast<LONG>((static_cast<long long>(pixels) * 2540 + 48) / 96);
+}
+
+}  // namespace platform::gdi
+
+HDC CreateEnhMetaFileA(HDC hdcRef, LPCSTR lpFilename, const RECT* lpRect, LPCSTR lpDescription);
+HENHMETAFILE CloseEnhMetaFile(HDC hdc);
+BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
 HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData);
 UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, void* lpData);
 BOOL DeleteMetaFile(HMETAFILE hmf);

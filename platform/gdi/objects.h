@@ -136,6 +136,7 @@ struct DCObject : Object {
     std::uintptr_t defaultBitmap = 0;          // the 1 x 1 bitmap a memory context is made with
     std::shared_ptr<BitmapObject> screenCopy;  // the screen context's copy, made on first use
     std::shared_ptr<PrinterJob> printer;       // printer contexts: a memory context of its page
+    bool metafile = false;  // a metafile context: a memory context of its picture (metafiles.cpp)
     DcState state;
     std::vector<DcState> saved;
 };
@@ -151,6 +152,7 @@ struct IconObject : Object {
 struct BlobObject : Object {
     explicit BlobObject(Kind k) : Object(k) {}
     std::string bytes;
+    QImage picture;  // what a metafile context drew (metafiles.cpp); null for records read in
 };
 
 struct GlobalObject : Object {

@@ -76,17 +76,10 @@ struct COleControl::Parts {
             m_pThis->m_bHaveRect = FALSE;
             return S_OK;
         }
-        // Every verb but hide makes the control in-place active (windowed) and shows it.
         HRESULT DoVerb(LONG verb, HWND parent, LPCRECT rect) override {
-            if (verb == OLEIVERB_HIDE) {
-                if (m_pThis->m_hWnd) ShowWindow(m_pThis->m_hWnd, SW_HIDE);
-                return S_OK;
-            }
-            if (verb > 0) return E_NOTIMPL;
-            HRESULT hr = m_pThis->InPlaceActivate(parent, rect);
-            if (SUCCEEDED(hr) && verb == OLEIVERB_UIACTIVATE) SetFocus(m_pThis->m_hWnd);
-            return hr;
+            return m_pThis->DoVerb(verb, parent, rect);
         }
+        HRESULT EnumVerbs(IEnumOLEVERB** pp) override { return m_pThis->EnumVerbs(pp); }
         HRESULT GetUserClassID(CLSID* p) override { return m_pThis->GetClassID(p); }
         HRESULT GetUserType(DWORD, LPOLESTR* p) override {
             if (!p) return E_POINTER;
@@ -250,6 +243,35 @@ struct COleControl::Parts {
         }
     } classInfo;
 
+    struct XViewObject final : IViewObject2 {
+        KESTO_PART_UNKNOWN;
+        HRESULT Draw(DWORD aspect, LONG lindex, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw,
+                     LPCRECTL bounds, LPCRECTL, BOOL (*)(ULONG_PTR), ULONG_PTR) override {
+            return m_pThis->DrawView(aspect, lindex, hdcDraw, bounds);
+        }
+        HRESULT GetColorSet(DWORD aspect, LONG lindex, void*, DVTARGETDEVICE* ptd, HDC hic,
+                            LOGPALETTE** pp) override {
+            return m_pThis->GetViewColorSet(aspect, lindex, ptd, hic, pp);
+        }
+        HRESULT Freeze(DWORD, LONG, void*, DWORD* pdwFreeze) override {
+            if (pdwFreeze) *pdwFreeze = 0;
+            return E_NOTIMPL;
+        }
+        HRESULT Unfreeze(DWORD) override { return E_NOTIMPL; }
+        HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override {
+            return m_pThis->SetViewAdvise(aspects, advf, sink);
+        }
+        HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override {
+            return m_pThis->GetViewAdvise(aspects, advf, sink);
+        }
+        HRESULT GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, SIZEL* size) override {
+            if (!size) return E_POINTER;
+            if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+            *size = m_pThis->m_extent;
+            return S_OK;
+        }
+    } view;
+
     // The stock font's notices. It is a part of the control that the font holds while the
     // control holds the font, so its references are not counted.
     struct XFontNotification final : platform::com::UncountedObject<IPropertyNotifySink> {
@@ -275,7 +297,7 @@ struct COleControl::Parts {
           propNotify(&cpc, IID_IPropertyNotifySink, false) {
         dispatch.m_pThis = oleObject.m_pThis = oleControl.m_pThis = inPlace.m_pThis = c;
         persist.m_pThis = cpc.m_pThis = pages.m_pThis = browsing.m_pThis = c;
-        classInfo.m_pThis = fontNotify.m_pThis = c;
+        classInfo.m_pThis = fontNotify.m_pThis = view.m_pThis = c;
         cpc.parts = this;
     }
 };
@@ -294,6 +316,7 @@ COleControl::~COleControl() {
     }
     m_parts->events.Clear();
     m_parts->propNotify.Clear();
+    m_pViewAdvise.reset();
     m_pClientSite.reset();
 }
 
@@ -316,6 +339,9 @@ void* COleControl::GetInterface(REFIID iid) {
     if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&p.pages);
     if (iid == IID_IPerPropertyBrowsing) return static_cast<IPerPropertyBrowsing*>(&p.browsing);
     if (iid == IID_IProvideClassInfo) return static_cast<IProvideClassInfo*>(&p.classInfo);
+    if (iid == IID_IViewObject || iid == IID_IViewObject2) {
+        return static_cast<IViewObject2*>(&p.view);
+    }
     return nullptr;
 }
 
@@ -697,25 +723,17 @@ void COleControl::FireMouseUp(SHORT b, SHORT s, OLE_XPOS_PIXELS x, OLE_YPOS_PIXE
 
 // ---- size and place ----
 
-namespace {
-
-int ToPixels(LONG himetric) {
-    return static_cast<int>((himetric * 96 + 1270) / 2540);
-}
-LONG ToHimetric(int pixels) {
-    return static_cast<LONG>((pixels * 2540 + 48) / 96);
-}
-
-}  // namespace
+using platform::gdi::HimetricFromPixels;
+using platform::gdi::PixelsFromHimetric;
 
 void COleControl::GetControlSize(int* pcx, int* pcy) {
-    if (pcx) *pcx = ToPixels(m_extent.cx);
-    if (pcy) *pcy = ToPixels(m_extent.cy);
+    if (pcx) *pcx = PixelsFromHimetric(m_extent.cx);
+    if (pcy) *pcy = PixelsFromHimetric(m_extent.cy);
 }
 
 BOOL COleControl::SetControlSize(int cx, int cy) {
     if (cx < 0 || cy < 0) return FALSE;
-    m_extent = SIZEL{ToHimetric(cx), ToHimetric(cy)};
+    m_extent = SIZEL{HimetricFromPixels(cx), HimetricFromPixels(cy)};
     if (m_bHaveRect) {
         m_rcPos.right = m_rcPos.left + cx;
         m_rcPos.bottom = m_rcPos.top + cy;
@@ -742,8 +760,8 @@ BOOL COleControl::GetRectInContainer(LPRECT lpRect) {
 BOOL COleControl::SetRectInContainer(LPCRECT lpRect) {
     if (!m_bHaveRect || !lpRect) return FALSE;
     m_rcPos = *lpRect;
-    m_extent =
-        SIZEL{ToHimetric(lpRect->right - lpRect->left), ToHimetric(lpRect->bottom - lpRect->top)};
+    m_extent = SIZEL{HimetricFromPixels(lpRect->right - lpRect->left),
+                     HimetricFromPixels(lpRect->bottom - lpRect->top)};
     PlaceWindow();
     return TRUE;
 }
@@ -751,8 +769,8 @@ BOOL COleControl::SetRectInContainer(LPCRECT lpRect) {
 BOOL COleControl::OnSetObjectRects(LPCRECT lpRectPos, LPCRECT) {
     m_rcPos = *lpRectPos;
     m_bHaveRect = TRUE;
-    m_extent = SIZEL{ToHimetric(lpRectPos->right - lpRectPos->left),
-                     ToHimetric(lpRectPos->bottom - lpRectPos->top)};
+    m_extent = SIZEL{HimetricFromPixels(lpRectPos->right - lpRectPos->left),
+                     HimetricFromPixels(lpRectPos->bottom - lpRectPos->top)};
     if (m_hWnd) {
         MoveWindow(m_hWnd, m_rcPos.left, m_rcPos.top, m_rcPos.right - m_rcPos.left,
                    m_rcPos.bottom - m_rcPos.top, TRUE);
@@ -762,6 +780,7 @@ BOOL COleControl::OnSetObjectRects(LPCRECT lpRectPos, LPCRECT) {
 
 void COleControl::InvalidateControl(LPCRECT lpRect, BOOL bErase) {
     if (m_hWnd) InvalidateRect(m_hWnd, lpRect, bErase);
+    SendViewChange();
 }
 
 // ---- the window ----
@@ -785,7 +804,8 @@ HRESULT COleControl::InPlaceActivate(HWND hWndParent, LPCRECT lprcPosRect) {
     site->OnInPlaceActivate();
     m_rcPos = pos;
     m_bHaveRect = TRUE;
-    m_extent = SIZEL{ToHimetric(pos.right - pos.left), ToHimetric(pos.bottom - pos.top)};
+    m_extent =
+        SIZEL{HimetricFromPixels(pos.right - pos.left), HimetricFromPixels(pos.bottom - pos.top)};
     HWND window = platform::win::CreateChildWindow(
         parent, pos, [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (!m_hWnd) m_hWnd = hwnd;  // from WM_CREATE on
@@ -815,11 +835,10 @@ void COleControl::InPlaceDeactivate() {
     }
 }
 
-HDC COleControl::GetDC(LPCRECT, DWORD dwFlags) {
-    if (!m_hWnd) return nullptr;
-    HDC dc = ::GetDC(m_hWnd);
-    if (dc && (dwFlags & OLEDC_PAINTBKGND)) platform::gdi::PaintWindowBackground(m_hWnd, dc);
-    return dc;
+HDC COleControl::GetDC(LPCRECT, DWORD) {
+    // Only a windowless site hands out a context of its own, with the background prepared on
+    // request; a windowed control draws through its window's context, which shows the screen.
+    return m_hWnd ? ::GetDC(m_hWnd) : nullptr;
 }
 
 int COleControl::ReleaseDC(HDC hDC) {
@@ -885,6 +904,10 @@ void COleControl::OnDraw(HDC, const RECT&, const RECT&) {}
 
 void COleControl::OnDrawMetafile(HDC hdc, const RECT& rcBounds) {
     OnDraw(hdc, rcBounds, rcBounds);
+}
+
+BOOL COleControl::OnGetColorSet(DVTARGETDEVICE*, HDC, LOGPALETTE**) {
+    return FALSE;
 }
 
 // ---- mouse, click and focus ----

@@ -1,9 +1,9 @@
 // The control base class: a COM object with the interfaces a container uses (IDispatch, IOleObject,
 // IOleControl, IOleInPlaceObject, IPersistPropertyBag, IConnectionPointContainer,
-// ISpecifyPropertyPages, IPerPropertyBrowsing, IProvideClassInfo), the container's ambient
-// properties, the stock properties Caption, Font and Enabled, events fired into the container's
-// sinks, property change notices, automation errors, persistence through DoPropExchange, and the
-// control's size and place in its container.
+// ISpecifyPropertyPages, IPerPropertyBrowsing, IProvideClassInfo, IViewObject2), the container's
+// ambient properties, the stock properties Caption, Font and Enabled, events fired into the
+// container's sinks, property change notices, automation errors, persistence through
+// DoPropExchange, the control's size and place in its container, its verbs and its view.
 //
 // A control class derives from COleControl, gives its dispatch map and event map, its class id,
 // type library and fixed answers, and its DoPropExchange; it adds interfaces of its own by
@@ -103,7 +103,8 @@ public:
     // The control's window while it is in-place active, else null.
     HWND GetHwnd() const { return m_hWnd; }
     // Asks for a repaint (of the whole control for a null rectangle); without a window there is
-    // nothing to repaint.
+    // nothing to repaint. The container's view sink (IViewObject::SetAdvise) hears that the view
+    // changed, with or without a window.
     void InvalidateControl(LPCRECT lpRect = nullptr, BOOL bErase = TRUE);
 
     // ---- the window ----
@@ -113,10 +114,11 @@ public:
     // and shows it; InPlaceDeactivate and Close destroy it. Its messages reach WindowProc.
     HRESULT InPlaceActivate(HWND hWndParent, LPCRECT lprcPosRect);
     void InPlaceDeactivate();
-    // A context onto the control's window (null without one); OLEDC_PAINTBKGND first paints what
-    // lies beneath the control into it, through the container's background painter of the window.
-    // Code of a control class calls the graphics layer's own GetDC and ReleaseDC as ::GetDC and
-    // ::ReleaseDC.
+    // A context onto the control's window (null without one): it shows what the window shows on
+    // screen. OLEDC_PAINTBKGND asks for the background to be prepared in a context that a
+    // windowless site hands out; a windowed control's context is its window's, which it does not
+    // change (what the window shows stays until the control draws over it). Code of a control
+    // class calls the graphics layer's own GetDC and ReleaseDC as ::GetDC and ::ReleaseDC.
     HDC GetDC(LPCRECT lprcRect = nullptr, DWORD dwFlags = OLEDC_PAINTBKGND);
     int ReleaseDC(HDC hDC);
     // The control's message handling: WM_PAINT paints through OnDraw over the client rectangle;
@@ -129,6 +131,23 @@ public:
     // Draws the control into a metafile's context over rcBounds; the base class draws it through
     // OnDraw.
     virtual void OnDrawMetafile(HDC hdc, const RECT& rcBounds);
+    // The colours the control's drawing uses, as a palette in task memory (the container frees
+    // it): FALSE when it has no set of its own. The base class has none.
+    virtual BOOL OnGetColorSet(DVTARGETDEVICE* ptd, HDC hicTargetDev, LOGPALETTE** ppColorSet);
+
+    // ---- verbs ----
+    // The verbs the control offers (IOleObject::EnumVerbs lists them in this order, by these
+    // numbers): 0 "&Edit" (OnEdit, also the primary verb) and 1 "&Properties..." (OnProperties,
+    // also OLEIVERB_PROPERTIES). An unknown verb of 2 or more does the primary verb and answers
+    // OLEOBJ_S_INVALIDVERB; an unknown negative verb is refused (E_NOTIMPL).
+    // Edit makes the control UI active: in-place active in the container's window (as
+    // OLEIVERB_INPLACEACTIVATE does) with the keyboard focus in it.
+    virtual HRESULT OnEdit(HWND hWndParent, LPCRECT lpRect);
+    // Properties shows the property frame of the control's pages: the container's own when its
+    // site offers one (IOleControlSite::ShowPropertyFrame), else the framework's modal frame
+    // (OleCreatePropertyFrame), owned by the container's window, captioned "<the control's name on
+    // the form, or its user type name> Properties".
+    virtual HRESULT OnProperties(HWND hWndParent);
 
     // ---- mouse, click and focus ----
     // The framework's handlers of the window's mouse and focus messages (WindowProc routes them
@@ -215,7 +234,23 @@ private:
     const platform::ole::DispEntry* FindEntry(DISPID id) const;
     platform::com::ComPtr<IDispatch> AmbientDispatch();
 
+    // The verbs (platform/ole/verbs.cpp).
+    HRESULT DoVerb(LONG iVerb, HWND hWndParent, LPCRECT lprcPosRect);
+    HRESULT EnumVerbs(IEnumOLEVERB** ppEnumOleVerb);
+    // The view object (platform/ole/view.cpp).
+    HRESULT DrawView(DWORD dwDrawAspect, LONG lindex, HDC hdcDraw, LPCRECTL lprcBounds);
+    HRESULT GetViewColorSet(DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd, HDC hicTargetDev,
+                            LOGPALETTE** ppColorSet);
+    HRESULT SetViewAdvise(DWORD aspects, DWORD advf, IAdviseSink* pAdvSink);
+    HRESULT GetViewAdvise(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink);
+    // Tells the view sink that the content changed (once only for an ADVF_ONLYONCE sink).
+    void SendViewChange();
+
     std::unique_ptr<Parts> m_parts;
+    platform::com::ComPtr<IAdviseSink> m_pViewAdvise;
+    DWORD m_dwViewAspects = 0;
+    DWORD m_dwViewAdvf = 0;
+    BOOL m_bInProperties = FALSE;  // the framework's property frame is open
     CFontHolder m_font;
     std::string m_strText;
     BOOL m_bEnabled = TRUE;

@@ -3,6 +3,8 @@
 // containers of this system use them.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/com/typeinfo.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
@@ -18,6 +20,10 @@ inline constexpr IID IID_IOleWindow{0x00000114, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0
 inline constexpr IID IID_IOleInPlaceObject{0x00000113, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleInPlaceSite{0x00000119, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IEnumUnknown{0x00000100, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IEnumOLEVERB{0x00000104, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IViewObject{0x0000010D, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IAdviseSink{0x0000010F, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IViewObject2{0x00000127, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IPersist{0x0000010C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IPersistPropertyBag{
     0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
@@ -71,6 +77,11 @@ inline constexpr CLSID CLSID_CPicturePropPage{
 inline constexpr HRESULT OLE_E_NOCONNECTION = HResultOf(0x80040004);
 inline constexpr HRESULT PERPROP_E_NOPAGEAVAILABLE = HResultOf(0x80040200);
 inline constexpr HRESULT CTL_E_INVALIDPICTURE = HResultOf(0x800A01E1);
+inline constexpr HRESULT OLE_E_ADVISENOTSUPPORTED = HResultOf(0x80040003);
+inline constexpr HRESULT DV_E_LINDEX = HResultOf(0x80040068);
+inline constexpr HRESULT DV_E_DVASPECT = HResultOf(0x8004006B);
+inline constexpr HRESULT OLEOBJ_E_NOVERBS = HResultOf(0x80040180);
+inline constexpr HRESULT OLEOBJ_S_INVALIDVERB = HResultOf(0x00040180);
 
 inline constexpr DWORD DVASPECT_CONTENT = 1;
 
@@ -91,6 +102,19 @@ struct SIZEL {
     LONG cx;
     LONG cy;
 };
+
+struct RECTL {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+using LPCRECTL = const RECTL*;
+
+using ULONG_PTR = std::uintptr_t;
+
+// A device a view is drawn for (none: the screen). Its layout is not read in this system.
+struct DVTARGETDEVICE;
 
 // A counted array of GUIDs in task memory (the receiver frees pElems with CoTaskMemFree).
 struct CAUUID {
@@ -144,6 +168,26 @@ protected:
 
 // ---- the control ----
 
+// One verb of an object (IOleObject::EnumVerbs); the name is task memory, freed by the receiver.
+struct OLEVERB {
+    LONG lVerb;
+    LPOLESTR lpszVerbName;
+    DWORD fuFlags;     // the menu flags of its menu item (0: enabled)
+    DWORD grfAttribs;  // OLEVERBATTRIB_
+};
+inline constexpr DWORD OLEVERBATTRIB_NEVERDIRTIES = 1;
+inline constexpr DWORD OLEVERBATTRIB_ONCONTAINERMENU = 2;
+
+class IEnumOLEVERB : public IUnknown {
+public:
+    virtual HRESULT Next(ULONG celt, OLEVERB* rgelt, ULONG* pceltFetched) = 0;
+    virtual HRESULT Skip(ULONG celt) = 0;
+    virtual HRESULT Reset() = 0;
+
+protected:
+    ~IEnumOLEVERB() = default;
+};
+
 class IOleObject : public IUnknown {
 public:
     virtual HRESULT SetClientSite(IOleClientSite* pClientSite) = 0;
@@ -157,6 +201,8 @@ public:
     virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
     virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
     virtual HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus) = 0;
+    // The verbs the object offers on a container's menu, for DoVerb (OLEOBJ_E_NOVERBS: none).
+    virtual HRESULT EnumVerbs(IEnumOLEVERB** ppEnumOleVerb) = 0;
 
 protected:
     ~IOleObject() = default;
@@ -200,12 +246,64 @@ protected:
     ~IOleInPlaceSite() = default;
 };
 
-// The verbs of IOleObject::DoVerb.
+// The verbs of IOleObject::DoVerb: the standard ones are negative (and 0, the primary verb); an
+// object's own verbs are 0 and up, as EnumVerbs lists them.
 inline constexpr LONG OLEIVERB_PRIMARY = 0;
 inline constexpr LONG OLEIVERB_SHOW = -1;
+inline constexpr LONG OLEIVERB_OPEN = -2;
 inline constexpr LONG OLEIVERB_HIDE = -3;
 inline constexpr LONG OLEIVERB_UIACTIVATE = -4;
 inline constexpr LONG OLEIVERB_INPLACEACTIVATE = -5;
+inline constexpr LONG OLEIVERB_PROPERTIES = -7;
+
+// ---- views ----
+
+// Told when the object's view changes (this system's form of the advise sink: its view and its
+// end only).
+class IAdviseSink : public IUnknown {
+public:
+    virtual void OnViewChange(DWORD dwAspect, LONG lindex) = 0;
+    virtual void OnClose() = 0;
+
+protected:
+    ~IAdviseSink() = default;
+};
+
+// The advise flags of IViewObject::SetAdvise.
+inline constexpr DWORD ADVF_PRIMEFIRST = 2;
+inline constexpr DWORD ADVF_ONLYONCE = 4;
+
+// The object's picture, drawn by the object into a context of the container's.
+class IViewObject : public IUnknown {
+public:
+    // Draws the aspect into hdcDraw over lprcBounds (its coordinates); hdcDraw may be a metafile
+    // context (lprcWBounds then its window extent). pfnContinue, when given, is asked now and then
+    // whether to go on.
+    virtual HRESULT Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd,
+                         HDC hdcTargetDev, HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL lprcWBounds,
+                         BOOL (*pfnContinue)(ULONG_PTR dwContinue), ULONG_PTR dwContinue) = 0;
+    // The colours the drawing uses (task memory, freed by the receiver); S_FALSE: no set.
+    virtual HRESULT GetColorSet(DWORD dwDrawAspect, LONG lindex, void* pvAspect,
+                                DVTARGETDEVICE* ptd, HDC hicTargetDev, LOGPALETTE** ppColorSet) = 0;
+    virtual HRESULT Freeze(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DWORD* pdwFreeze) = 0;
+    virtual HRESULT Unfreeze(DWORD dwFreeze) = 0;
+    // One sink at a time (null: none) hears of the aspects' changes.
+    virtual HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* pAdvSink) = 0;
+    virtual HRESULT GetAdvise(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink) = 0;
+
+protected:
+    ~IViewObject() = default;
+};
+
+class IViewObject2 : public IViewObject {
+public:
+    // The size the aspect is drawn at (HIMETRIC).
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd,
+                              SIZEL* lpsizel) = 0;
+
+protected:
+    ~IViewObject2() = default;
+};
 
 // COleControl::GetDC's flags: OLEDC_PAINTBKGND paints what lies beneath the control first.
 inline constexpr DWORD OLEDC_NODRAW = 0x01;

@@ -111,7 +111,14 @@ void* ControlSite::GetInterface(REFIID riid) {
     if (riid == IID_IOleInPlaceSite || riid == IID_IOleWindow) {
         return static_cast<IOleInPlaceSite*>(this);
     }
+    if (riid == IID_IAdviseSink) return static_cast<IAdviseSink*>(this);
     return nullptr;
+}
+
+void ControlSite::OnViewChange(DWORD dwAspect, LONG) {
+    if (!(dwAspect & DVASPECT_CONTENT)) return;
+    ++viewChanges;
+    if (onViewChange) onViewChange();
 }
 
 HRESULT ControlSite::GetWindow(HWND* phwnd) {
@@ -325,6 +332,9 @@ HRESULT HostedControl::Attach(IUnknown* control, const std::string& name, bool r
     site_->Attach(unknown_.get());
     if (auto persist = unknown_.Query<IPersist>(IID_IPersist)) persist->GetClassID(&clsid_);
     if (auto ole = unknown_.Query<IOleObject>(IID_IOleObject)) ole->SetClientSite(site_.get());
+    if (auto view = unknown_.Query<IViewObject>(IID_IViewObject)) {
+        view->SetAdvise(DVASPECT_CONTENT, 0, static_cast<IAdviseSink*>(site_.get()));
+    }
     Advise(unknown_.get(), IID_IPropertyNotifySink, static_cast<IPropertyNotifySink*>(site_.get()),
            &notifyCookie_);
     IID eventsIid = GUID_NULL;
@@ -389,6 +399,9 @@ void HostedControl::Close() {
     if (unknown_) {
         if (events_) Unadvise(unknown_.get(), events_->Iid(), eventCookie_);
         Unadvise(unknown_.get(), IID_IPropertyNotifySink, notifyCookie_);
+        if (auto view = unknown_.Query<IViewObject>(IID_IViewObject)) {
+            view->SetAdvise(0, 0, nullptr);
+        }
         if (auto ole = unknown_.Query<IOleObject>(IID_IOleObject)) {
             ole->Close(0);
             ole->SetClientSite(nullptr);

@@ -33,8 +33,9 @@ private:
     std::vector<platform::com::ComPtr<IUnknown>> objects_;
 };
 
-class ControlSite final : public platform::com::Object<IOleClientSite, IOleControlSite, IDispatch,
-                                                       IPropertyNotifySink, IOleInPlaceSite> {
+class ControlSite final
+    : public platform::com::Object<IOleClientSite, IOleControlSite, IDispatch, IPropertyNotifySink,
+                                   IOleInPlaceSite, IAdviseSink> {
 public:
     static platform::com::ComPtr<ControlSite> Create();
 
@@ -82,7 +83,12 @@ public:
         focusNotices.push_back(fGotFocus);
         return S_OK;
     }
-    HRESULT ShowPropertyFrame() override { return E_NOTIMPL; }
+    // The container's own property frame for the control, when it has one (onShowPropertyFrame);
+    // E_NOTIMPL lets the control show the framework's.
+    HRESULT ShowPropertyFrame() override {
+        return onShowPropertyFrame ? onShowPropertyFrame() : E_NOTIMPL;
+    }
+    std::function<HRESULT()> onShowPropertyFrame;
     // IDispatch: the ambient properties
     HRESULT GetTypeInfoCount(UINT* p) override;
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -100,6 +106,11 @@ public:
     HRESULT OnInPlaceDeactivate() override;
     HRESULT GetWindowContext(LPRECT lprcPosRect, LPRECT lprcClipRect) override;
     HRESULT OnPosRectChange(LPCRECT lprcPosRect) override;
+    // IAdviseSink: the control's view changed (counted, then onViewChange).
+    void OnViewChange(DWORD dwAspect, LONG lindex) override;
+    void OnClose() override {}
+    int viewChanges = 0;
+    std::function<void()> onViewChange;
     // Called with each property change the control reports (after it is recorded).
     std::function<void(DISPID)> onChanged;
 
@@ -142,8 +153,8 @@ private:
 };
 
 // A control created by class id and placed in a site: the site is set first, the container
-// listens for property changes and events, and the control starts new (InitNew) or from saved
-// properties (Load).
+// listens for property changes, events and changes of the control's view (the site is its view
+// sink), and the control starts new (InitNew) or from saved properties (Load).
 class HostedControl {
 public:
     HostedControl() = default;

@@ -235,13 +235,13 @@ private:
         WPARAM flags = MouseFlags(e);
         if (message) SendMessageA(HandleOf(this), message, flags, MousePoint(e));
     }
+    // The window's procedure sets the cursor (SetCursor), or has the default handler set the
+    // default one; a procedure that sets none leaves the cursor as it was.
     void AskCursor() {
         HWND h = HandleOf(this);
         g_cursorWindow = this;
-        if (!SendMessageA(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
-                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE))) {
-            unsetCursor();
-        }
+        SendMessageA(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     }
 };
 
@@ -329,13 +329,18 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
             return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
         }
+        case WM_SETCURSOR:
+            // The default cursor over the window's client area: its parent's.
+            if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == hWnd) {
+                if (QWidget* w = WidgetOf(hWnd); w && !w->isWindow()) w->unsetCursor();
+            }
+            return FALSE;
         case WM_CREATE:
         case WM_DESTROY:
         case WM_MOVE:
         case WM_SIZE:
         case WM_SHOWWINDOW:
         case WM_WINDOWPOSCHANGING:
-        case WM_SETCURSOR:
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:

@@ -17,6 +17,10 @@
 // - A new child window goes to the bottom of the z-order of its siblings, as the platform puts a
 //   window it creates as a child (so the first child made is the topmost until something
 //   reorders them; GetWindow and EnumChildWindows of platform/win/winmsg.h list them that way).
+// - The mouse entering or moving over a child window sends it WM_SETCURSOR (wParam the window,
+//   HTCLIENT in the low word): the procedure shows a cursor with SetCursor, or leaves it to
+//   DefWindowProcA, which shows the default one over the client area (its parent's); a procedure
+//   that answers without doing either leaves the cursor as it was.
 // - A child window takes the focus when it is clicked, while it is enabled (EnableWindow); a
 //   disabled window gets no mouse input.
 // - GetKeyState answers from the mouse event of a child window that the layer handles or handled

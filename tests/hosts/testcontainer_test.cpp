@@ -83,16 +83,17 @@ TEST_F(TestContainer, RegistersCreatesByProgIdAndUnregisters) {
               "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
               "Caption = \"Shape1\"\n"
               "Shape = 0\n"
-              "error 380: Invalid property value.\n"
+              "error 380: Invalid property value. (Shape = 18)\n"
               "#36 = 17\n"
-              "error 20130: Only values between -10 and 10 are allowed.\n"
+              "error 20130: Only values between -10 and 10 are allowed. (ShadowDropX = -11)\n"
               "BackColor = -2147483624\n"
-              "error 380: Invalid property value.\n"
+              "error 380: Invalid property value. (BackColor = &H80000019, read as "
+              "-2147483623)\n"
               "error 394: Property cannot be read.\n"
               "QuixError = 0\n"
-              "error 382: Property cannot be set at run-time\n"
+              "error 382: Property cannot be set at run-time (QuixError = 5)\n"
               "error 382: Property cannot be read at run-time\n"
-              "error 382: Property cannot be set at run-time\n");
+              "error 382: Property cannot be set at run-time (Preview = True)\n");
     EXPECT_EQ(r.err,
               "Dialog: About QuixShape: Quixkit Brenic Shape Control, Version 5.0 | "
               "QuixShape library shapectl\n");
@@ -429,4 +430,117 @@ TEST_F(TestContainer, LoadsSavedControlsWithoutInitNew) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Shape = 7"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Caption = \"Shape1\""), std::string::npos) << r.out;
+}
+
+TEST_F(TestContainer, ReadsNumbersAsTheFormRunTimeDoesAndNamesTheValueARefusalIsAbout) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    Result r = Container({"create " + kProgId + " Shape1", "set BackColor &HFF00&", "get BackColor",
+                          "set BackColor &HFFFF&", "get BackColor", "set BackColor &H00FF",
+                          "get BackColor", "set MousePointer 12&", "get MousePointer",
+                          "set BackColor &HFFFF", "set Shape 18", "set BackColor &H1FFFFFFFF&",
+                          "set Shape 3&&", "set Shape 99999999999&"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
+              "BackColor = 65280\n"
+              "BackColor = 65535\n"
+              "BackColor = 255\n"
+              "MousePointer = 12\n"
+              "error 380: Invalid property value. (BackColor = &HFFFF, read as -1)\n"
+              "error 380: Invalid property value. (Shape = 18)\n"
+              "failed: bad number &H1FFFFFFFF&: more than 32 bits\n"
+              "failed: bad number 3&&\n"
+              "failed: bad number 99999999999&: more than 32 bits\n");
+}
+
+TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    // A picture of four indexed colours, 8 x 8.
+    std::string paletted = dir / "four.bmp";
+    QImage four(8, 8, QImage::Format_Indexed8);
+    four.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(128, 128, 128)});
+    four.fill(2);
+    ASSERT_TRUE(four.save(QString::fromStdString(paletted), "BMP"));
+    const std::string form = dir / "form.png", drawn = dir / "drawn.png", small = dir / "small.png",
+                      large = dir / "large.png";
+    Result r = Container({"--gui",
+                          "form 160 100 &H808000&",
+                          "create " + kProgId + " Shape1",
+                          "mode run",
+                          "set BackStyle 1",
+                          "set BackColor &HFFFF&",
+                          "set Shape 3",
+                          "set BorderWidth 0",
+                          "set Caption \"\"",
+                          "colourset",
+                          "set Picture picture:" + paletted,
+                          "colourset",
+                          "set Frame 1",
+                          "colourset",
+                          "set Frame 0",
+                          "set PictureVisible False",
+                          "place 20 10 120 80",
+                          "wait",
+                          "picture " + form + " Shape1",
+                          "view " + drawn,
+                          "view " + small + " 60 40",
+                          "view " + large + " 240 160"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("colourset Shape1: none\n"
+                         "colourset Shape1: 4 colours &H0000FF& &H00FF00& &HFF0000& &H808080&\n"
+                         "colourset Shape1: none\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("drew Shape1 into " + drawn +
+                         " (120x80)\n"
+                         "drew Shape1 into " +
+                         small +
+                         " (60x40, through a metafile)\n"
+                         "drew Shape1 into " +
+                         large + " (240x160, through a metafile)\n"),
+              std::string::npos)
+        << r.out;
+    // Drawn into a context of its size, the control looks as it does on the form.
+    const QImage onForm =
+        QImage(QString::fromStdString(form)).convertToFormat(QImage::Format_RGB32);
+    const QImage viewed =
+        QImage(QString::fromStdString(drawn)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onForm.size(), QSize(120, 80));
+    EXPECT_EQ(viewed, onForm);
+    // Through a metafile it is stretched to the size asked for: the yellow circle on the form's
+    // teal, half and twice as large.
+    for (const auto& [file, scale] : {std::pair{small, 0.5}, std::pair{large, 2.0}}) {
+        const QImage image = QImage(QString::fromStdString(file));
+        ASSERT_EQ(image.size(), QSize(int(120 * scale), int(80 * scale))) << file;
+        EXPECT_EQ(image.pixel(int(60 * scale), int(40 * scale)) & 0xFFFFFF, 0xFFFF00u) << file;
+        EXPECT_EQ(image.pixel(int(2 * scale), int(2 * scale)) & 0xFFFFFF, 0x008080u) << file;
+    }
+}
+
+TEST_F(TestContainer, ListsAndDoesTheControlsVerbs) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    testing_support::ScopedEnv shown("KESTO_DIALOGS", std::nullopt);
+    Result r =
+        Container({"--gui", "create " + kProgId + " Shape1", "verbs", "verb 1", "frame page Misc.",
+                   "frame close", "verb -6", "form 100 60", "notices view", "place 10 10 50 30",
+                   "verb 0", "verb 5", "verb -3", "verb -7", "frame close"});
+    EXPECT_EQ(r.status, 1) << "verb -6 is none";
+    EXPECT_EQ(r.out,
+              "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
+              "verb 0 &Edit\n"
+              "verb 1 &Properties...\n"
+              "frame Shape1: General, Color, Font, Picture, Border, Hotspot, Effects, Font Style, "
+              "Misc., Shape, Draw Style\n"
+              "did verb 1\n"
+              "page 9 Misc.\n"
+              "failed: verb -6: 0x80004001\n"
+              "form 100x60\n"
+              "view Shape1 changed\n"
+              "event Shape1.GotFocus\n"
+              "did verb 0\n"
+              "did verb 5 (unknown to Shape1: its primary verb)\n"
+              "did verb -3\n"
+              "frame Shape1: General, Color, Font, Picture, Border, Hotspot, Effects, Font Style, "
+              "Misc., Shape, Draw Style\n"
+              "did verb -7\n");
 }

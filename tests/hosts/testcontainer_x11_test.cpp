@@ -24,7 +24,7 @@ TEST(TestContainerOnX11, TheScreenShowsTheSeeThroughControlOverItsFormAsTheConta
         {"--gui", QString("register ") + SHAPECTL_PATH, "form 160 100 &H00808000&",
          "create Lumorax.QuixShape.Brenic Shape1", "mode run", "set Shape 7", "set BackStyle 2",
          "set BackColor &H0000FFFF&", "set BorderWidth 2", "place 20 10 120 80", "wait",
-         "sleep 300", "wait", QString::fromStdString("picture " + picture), "sleep 20000"});
+         QString::fromStdString("picture " + picture), "sleep 20000"});
     ASSERT_TRUE(container.waitForStarted());
     QString out;
     QRegularExpression wrote("wrote \\S+ \\(form at (-?\\d+) (-?\\d+)\\)");

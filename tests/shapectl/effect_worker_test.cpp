@@ -214,6 +214,27 @@ TEST_F(EffectWorker, ARunningEffectEndsOnExactlyTheFinalImage) {
     EXPECT_EQ(Get(Id("EffectAborted")).value.get().boolVal, 0);
 }
 
+TEST_F(EffectWorker, HalfwayThroughAnOverlaysWipeTheOldImageStillShowsAhead) {
+    Place({{"Overlay", Variant::Bool(true)}});
+    WaitForEnd();
+    Settle();
+    const QImage old = Shown();
+    ASSERT_EQ(old.pixel(70, 20) & 0xFFFFFF, 0xC80000u) << "red before";
+    const int start = clock->Pauses();
+    clock->HoldAt(start + 20);
+    ASSERT_TRUE(Set(Id("BackColor"), Variant::I4(RGB(0, 0, 200))).ok());
+    Settle();  // the paint starts the worker
+    clock->WaitFor(start + 20);
+    Settle();
+    const QImage middle = Shown();
+    clock->Release();
+    WaitForEnd();
+    EXPECT_EQ(middle.pixel(5, 20) & 0xFFFFFF, 0x0000C8u) << "the new image is coming in";
+    for (int x = 50; x < 79; ++x) {
+        ASSERT_EQ(middle.pixel(x, 20), old.pixel(x, 20)) << "the old image is still there at " << x;
+    }
+}
+
 TEST_F(EffectWorker, ADissolveOfTwoPassesEndsOnTheFinalImage) {
     auto [middle, end] = MiddleAndEnd(
         5, {{"DMode", Variant::I2(2)}, {"DEffect1", Variant::I2(1)}, {"DEffect2", Variant::I2(2)}});

@@ -19,6 +19,7 @@
 #include "platform/win/winmsg.h"
 #include "tests/shapectl/control_fixture.h"
 #include "tests/support/gdi_canvas.h"
+#include "tests/support/window_cursor.h"
 
 using namespace shapectl_test;
 using platform::com::ComPtr;
@@ -211,6 +212,23 @@ TEST_F(Messages, MousePointerNinetyNineWithoutAnIconLeavesTheCursor) {
         Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(Window()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
         FALSE);
     EXPECT_EQ(SetCursor(nullptr), before);
+}
+
+TEST_F(Messages, OverTheWindowAPointerWithoutACursorLeavesTheOneShown) {
+    Place();
+    platform::win::WidgetOf(form->Handle())->setCursor(Qt::CrossCursor);
+    auto move = [window = platform::win::WidgetOf(Window())] {
+        return testing_support::CursorAfterMove(window);
+    };
+    EXPECT_EQ(move(), Qt::CrossCursor) << "MousePointer 0: the default cursor, the form's";
+    ASSERT_TRUE(Set(Id("MousePointer"), Variant::I2(13)).ok());
+    EXPECT_EQ(move(), Qt::BitmapCursor) << "the library's brush";
+    ASSERT_TRUE(Set(Id("MousePointer"), Variant::I2(99)).ok());
+    EXPECT_EQ(move(), Qt::BitmapCursor) << "no icon: the brush stays";
+    EXPECT_EQ(Set(Id("MousePointer"), Variant::I2(50)).ErrorNumber(), 380);
+    EXPECT_EQ(move(), Qt::BitmapCursor) << "none for 50: the brush stays";
+    ASSERT_TRUE(Set(Id("MousePointer"), Variant::I2(0)).ok());
+    EXPECT_EQ(move(), Qt::CrossCursor);
 }
 
 TEST_F(Messages, APointerOfTheLibrarySetsItsCursorOverTheClientAreaOnly) {

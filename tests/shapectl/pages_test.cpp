@@ -3,7 +3,13 @@
 // reports.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/com/activation.h"
 #include "platform/ole/factory.h"
@@ -363,6 +369,42 @@ TEST_F(Pages, TheControlListsItsPagesAndMapsItsHotspotFileToThatPage) {
     }
     CoRevokeClassObject(cookies[0]);
     CoRevokeClassObject(cookies[1]);
+}
+
+TEST_F(Pages, ThePropertiesVerbShowsTheFrameOfEveryPage) {
+    // The control's own pages, served in this process.
+    const CRuntimeClass* own[] = {
+        kGeneral, kBorder, RUNTIME_CLASS(CHotspot), kEffects, kFontStyle, kMisc, kShape, kDraw};
+    const int listed[] = {0, 4, 5, 6, 7, 8, 9, 10};
+    std::vector<std::unique_ptr<COleObjectFactory>> factories;
+    std::vector<DWORD> cookies(8);
+    for (int i = 0; i < 8; ++i) {
+        factories.push_back(std::make_unique<COleObjectFactory>(kShapectlPropPages[listed[i]],
+                                                                own[i], FALSE, nullptr));
+        ASSERT_EQ(CoRegisterClassObject(kShapectlPropPages[listed[i]], factories.back().get(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[i]),
+                  S_OK);
+    }
+    // The site has no frame of its own: the framework shows its frame, modally; the user looks at
+    // it and cancels.
+    QStringList titles;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            auto* tabs = dialog ? dialog->findChild<QTabWidget*>() : nullptr;
+            if (!tabs || !dialog->isVisible()) continue;
+            caption = dialog->windowTitle();
+            for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+            dialog->findChild<QAbstractButton*>("Cancel")->click();
+        }
+    });
+    auto ole = platform::com::Query<IOleObject>(host.Object(), IID_IOleObject);
+    ASSERT_EQ(ole->DoVerb(1, nullptr, nullptr), S_OK);
+    EXPECT_EQ(caption, "Shape1 Properties");
+    EXPECT_EQ(titles, QStringList({"General", "Color", "Font", "Picture", "Border", "Hotspot",
+                                   "Effects", "Font Style", "Misc.", "Shape", "Draw Style"}));
+    for (DWORD cookie : cookies) CoRevokeClassObject(cookie);
 }
 
 }  // namespace shapectl_test

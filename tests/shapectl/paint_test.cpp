@@ -307,11 +307,77 @@ TEST_F(Painted, CaptureComposesCopiesAndDeletesAtRunTimeOnly) {
     ASSERT_TRUE(Set(capture, Variant::I2(2)).ok());
     EXPECT_EQ(control->m_hComposed, nullptr);
     EXPECT_EQ(Value(capture), "I2 2");
-    // Capture 5 captures what the screen shows behind the control: the form's colour.
+    // Capture 5 captures what the screen shows at the control's place: here the control itself,
+    // as it was painted last (nothing blanks it first).
+    const QImage onScreen = Shown().convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(Set(capture, Variant::I2(5)).ok());
     EXPECT_EQ(Value(capture), "I2 0");
     ASSERT_NE(control->m_hComposed, nullptr);
-    EXPECT_EQ(platform::gdi::ImageOf(control->m_hComposed).pixel(3, 3) & 0xFFFFFF, 0x008080u);
+    EXPECT_EQ(platform::gdi::ImageOf(control->m_hComposed).convertToFormat(QImage::Format_RGB32),
+              onScreen);
+}
+
+// ---- what a paint leaves of the image on screen ----
+
+namespace {
+
+// The pixels of the image that equal the colour, and those that equal the same pixel of another
+// image.
+int Count(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+    }
+    return n;
+}
+int Same(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) == b.pixel(x, y);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Painted, AnOverlaysPaintOfItsUpdateAreaLeavesTheRestOfItsImageOnScreen) {
+    PlaceWith({N("BackStyle", 1), Colour("BackColor", RGB(255, 255, 0)), Flag("Overlay", true),
+               Caption("")});
+    const QImage before = Shown();
+    ASSERT_EQ(Count(before, 0xFFFF00), 118 * 78) << "a yellow face in its black border";
+    for (const Prop& p : {N("UpdateArea", 1), N("UpdateX", 20), N("UpdateY", 30), N("UpdateW", 30),
+                          N("UpdateH", 20)}) {
+        ASSERT_TRUE(Set(Id(p.name), p.value).ok()) << p.name;
+    }
+    ASSERT_TRUE(Set(Id("BackColor"), Variant::I4(RGB(0, 0, 255))).ok());
+    const QImage after = Shown();
+    EXPECT_EQ(Count(after, 0x0000FF), 30 * 20) << "the update area is new";
+    EXPECT_EQ(Count(after, 0x008080), 0) << "nothing shows the form";
+    EXPECT_EQ(Same(after, before), 120 * 80 - 30 * 20) << "the rest is the old image";
+}
+
+TEST_F(Painted, CaptureFiveOverAnotherControlCapturesThatControl) {
+    // A see-through control with nothing of its own to show, over a red one.
+    PlaceWith({N("BackStyle", 0), N("FillStyle", 1), N("BorderWidth", 0), Caption("")});
+    platform::ole::HostedControl below;
+    auto* red = new CShapectlCtrl();
+    ASSERT_EQ(below.Attach(red->GetControllingUnknown(), "Shape2", true), S_OK);
+    red->InternalRelease();
+    ASSERT_EQ(below.InitNew(), S_OK);
+    for (const Prop& p : {N("BackStyle", 1), Colour("BackColor", RGB(255, 0, 0)),
+                          N("BorderWidth", 0), Caption("")}) {
+        ASSERT_TRUE(platform::com::PutProperty(below.Dispatch(), Id(p.name), p.value).ok());
+    }
+    ASSERT_EQ(below.Activate(form->Handle(), kPlace), S_OK);
+    form->AdoptWindow(below.Window());
+    ASSERT_TRUE(Call(DISPID_REFRESH).ok());
+    ASSERT_EQ(Count(Shown(), 0xFF0000), 120 * 80) << "the red control shows through";
+
+    ASSERT_TRUE(Set(Id("Capture"), Variant::I2(5)).ok());
+    ASSERT_NE(control->m_hComposed, nullptr);
+    EXPECT_EQ(Count(platform::gdi::ImageOf(control->m_hComposed), 0xFF0000), 120 * 80);
+    EXPECT_EQ(Count(Shown(), 0xFF0000), 120 * 80) << "and still shows";
+    below.Close();
 }
 
 TEST_F(Painted, BackFillOneShowsTheComposedImageOrReportsThatThereIsNone) {

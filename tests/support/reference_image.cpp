@@ -30,13 +30,11 @@ bool Updating() {
     return v && *v && std::string(v) != "0";
 }
 
-}  // namespace
-
-::testing::AssertionResult MatchesReference(const QImage& actualIn, const std::string& name,
-                                            Tolerance tolerance) {
+// The comparison with the picture at `reference`; `name` names the drawn images it writes.
+::testing::AssertionResult Matches(const QImage& actualIn, const std::filesystem::path& reference,
+                                   const std::string& name, Tolerance tolerance) {
     if (actualIn.isNull()) return ::testing::AssertionFailure() << "no image drawn for " << name;
     QImage actual = actualIn.convertToFormat(QImage::Format_RGB32);
-    const auto reference = ReferencePath(name);
     if (Updating()) {
         if (!Save(actual, reference)) {
             return ::testing::AssertionFailure() << "cannot write the reference " << reference;
@@ -87,6 +85,19 @@ bool Updating() {
         return fail(s.str());
     }
     return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult MatchesReference(const QImage& actual, const std::string& name,
+                                            Tolerance tolerance) {
+    return Matches(actual, ReferencePath(name), name, tolerance);
+}
+
+::testing::AssertionResult MatchesPicture(const QImage& actual, const std::string& path,
+                                          Tolerance tolerance) {
+    std::string name = std::filesystem::path(path).replace_extension().string();
+    return Matches(actual, std::filesystem::path(SourceDir()) / path, name, tolerance);
 }
 
 }  // namespace testing_support

@@ -22,5 +22,9 @@ struct Tolerance {
 // name: the picture's path under tests/fixtures without ".png", for example "quixcore/gradient-0".
 ::testing::AssertionResult MatchesReference(const QImage& actual, const std::string& name,
                                             Tolerance tolerance = {});
+// The same for a picture kept elsewhere in the repository, such as the pictures of docs/: path is
+// its path from the source folder, for example "docs/cursors.png".
+::testing::AssertionResult MatchesPicture(const QImage& actual, const std::string& path,
+                                          Tolerance tolerance = {});
 
 }  // namespace testing_support

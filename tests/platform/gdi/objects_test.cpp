@@ -82,6 +82,61 @@ TEST(GdiObjects, IconsCopyTheirBitmapsAndMetafilesKeepTheirRecords) {
     EXPECT_TRUE(DeleteEnhMetaFile(emf));
 }
 
+TEST(GdiObjects, AMetafileContextRecordsWhatIsDrawnAndItsMetafilePlaysStretched) {
+    // A frame of 40 x 20 pixels in 0.01 mm.
+    const RECT frame{0, 0, 40 * 2540 / 96, 20 * 2540 / 96};
+    EXPECT_EQ(CreateEnhMetaFileA(nullptr, "out.emf", &frame, nullptr), nullptr) << "no files";
+    EXPECT_EQ(CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr), nullptr) << "no frame";
+    HDC meta = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(meta)), OBJ_ENHMETADC);
+    EXPECT_EQ(GetDeviceCaps(meta, TECHNOLOGY), DT_METAFILE);
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(memory, TECHNOLOGY), DT_RASDISPLAY);
+    HBITMAP other = CreateCompatibleBitmap(memory, 4, 4);
+    EXPECT_EQ(SelectObject(meta, other), nullptr) << "no bitmap goes into it";
+    // The left half red, the right half left as it was.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT left{0, 0, 20, 20};
+    FillRect(meta, &left, red);
+    DeleteObject(red);
+    HENHMETAFILE recorded = CloseEnhMetaFile(meta);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(meta)), 0u) << "the context ended";
+    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(recorded)), OBJ_ENHMETAFILE);
+
+    // Played twice its size into a bitmap: each half 40 x 40.
+    HBITMAP target = platform::gdi::BitmapFromImage([] {
+        QImage blue(100, 50, QImage::Format_RGB32);
+        blue.fill(qRgb(0, 0, 255));
+        return blue;
+    }());
+    HGDIOBJ old = SelectObject(memory, target);
+    const RECT place{10, 5, 90, 45};
+    EXPECT_TRUE(PlayEnhMetaFile(memory, recorded, &place));
+    SelectObject(memory, old);
+    const QImage shown = platform::gdi::ImageOf(target);
+    EXPECT_EQ(shown.pixel(10, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(49, 44), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(50, 5), qRgb(255, 255, 255)) << "white where nothing was drawn";
+    EXPECT_EQ(shown.pixel(89, 44), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(9, 5), qRgb(0, 0, 255)) << "nothing outside the rectangle";
+    EXPECT_EQ(shown.pixel(90, 45), qRgb(0, 0, 255));
+    // Metafiles read from their records are not played.
+    const BYTE records[] = {1, 2, 3};
+    HENHMETAFILE read = SetEnhMetaFileBits(sizeof records, records);
+    EXPECT_FALSE(PlayEnhMetaFile(memory, read, &place));
+    EXPECT_TRUE(DeleteEnhMetaFile(read));
+    EXPECT_TRUE(DeleteEnhMetaFile(recorded));
+    DeleteObject(target);
+    DeleteObject(other);
+    DeleteDC(memory);
+    // A context dropped without its metafile.
+    HDC dropped = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+    EXPECT_TRUE(DeleteDC(dropped));
+    EXPECT_EQ(CloseEnhMetaFile(dropped), nullptr);
+}
+
 TEST(GlobalMemory, BlocksLiveUntilFreedAndKeepTheirContent) {
     HGLOBAL block = GlobalAlloc(GHND, 16);
     ASSERT_NE(block, nullptr);

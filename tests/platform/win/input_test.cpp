@@ -1,5 +1,6 @@
 // A child window's input: Qt's mouse and focus events as the window messages of the platform, the
-// key state of the event being handled, enabling, and the z-order of new child windows.
+// cursor its procedure shows, the key state of the event being handled, enabling, and the z-order
+// of new child windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,10 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gdi/qt.h"
 #include "platform/win/paint.h"
 #include "platform/win/surface.h"
 #include "platform/win/window.h"
 #include "platform/win/winmsg.h"
+#include "tests/support/window_cursor.h"
 
 using platform::win::HandleOf;
 using platform::win::WidgetOf;
@@ -192,4 +195,40 @@ TEST_F(Input, NewChildWindowsGoBelowTheirSiblings) {
     EXPECT_EQ(all, (std::vector<HWND>{first, second, third}));
     WidgetOf(third)->raise();
     EXPECT_EQ(GetWindow(f, GW_CHILD), third);
+}
+
+TEST_F(Input, TheCursorIsTheProceduresTheDefaultOrLeftAsItWas) {
+    // A cursor of the graphics layer: a black square with its hotspot in the middle.
+    QImage black(16, 16, QImage::Format_RGB32), mask(16, 16, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    mask.fill(Qt::black);
+    ICONINFO info{FALSE, 8, 8, platform::gdi::BitmapFromImage(mask),
+                  platform::gdi::BitmapFromImage(black)};
+    auto square = reinterpret_cast<HCURSOR>(CreateIconIndirect(&info));
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    // How the window's procedure answers WM_SETCURSOR.
+    enum class Answer { Sets, SetsNone, Default } answer = Answer::Sets;
+    HWND h =
+        platform::win::CreateChildWindow(HandleOf(form.get()), RECT{0, 70, 40, 100},
+                                         [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+                                             if (msg != WM_SETCURSOR || answer == Answer::Default) {
+                                                 return DefWindowProcA(hwnd, msg, w, l);
+                                             }
+                                             if (answer == Answer::SetsNone) return FALSE;
+                                             SetCursor(square);
+                                             return TRUE;
+                                         });
+    ShowWindow(h, SW_SHOWNORMAL);
+    form->setCursor(Qt::CrossCursor);
+    auto move = [window = WidgetOf(h)] { return testing_support::CursorAfterMove(window); };
+    EXPECT_EQ(move(), Qt::BitmapCursor) << "the procedure's";
+    answer = Answer::SetsNone;
+    EXPECT_EQ(move(), Qt::BitmapCursor) << "left as it was";
+    answer = Answer::Default;
+    EXPECT_EQ(move(), Qt::CrossCursor) << "the default: the form's";
+    answer = Answer::SetsNone;
+    EXPECT_EQ(move(), Qt::CrossCursor) << "left as it was";
+    DestroyWindow(h);
+    DestroyIcon(reinterpret_cast<HICON>(square));
 }
