@@ -36,66 +36,6 @@ using platform::com::Variant;
 
 namespace {
 
-bool Unquote(const std::string& s, std::string* out) {
-    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
-    out->clear();
-    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-        char c = s[i];
-        if (c != '\\') {
-            *out += c;
-            continue;
-        }
-        if (i + 2 >= s.size()) return false;
-        char e = s[++i];
-        switch (e) {
-            case 'n':
-                *out += '\n';
-                break;
-            case 'r':
-                *out += '\r';
-                break;
-            case 't':
-                *out += '\t';
-                break;
-            case '\\':
-                *out += '\\';
-                break;
-            case '"':
-                *out += '"';
-                break;
-            default:
-                return false;
-        }
-    }
-    return true;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + "\"";
-}
-
 bool SameWord(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -286,7 +226,7 @@ bool ParseValue(const std::string& text, Variant* value, std::string* error) {
     if (text.empty()) return Refuse(error, "missing value");
     if (text.front() == '"') {
         std::string s;
-        if (!Unquote(text, &s)) return Refuse(error, "bad text " + text);
+        if (!platform::ole::UnquoteText(text, &s)) return Refuse(error, "bad text " + text);
         *value = Variant::String(s);
         return true;
     }
@@ -319,7 +259,7 @@ std::string FormatValue(const VARIANT& v) {
         case VT_BOOL:
             return v.boolVal ? "True" : "False";
         case VT_BSTR:
-            return Quote(platform::com::Utf8(v.bstrVal));
+            return platform::ole::QuoteText(platform::com::Utf8(v.bstrVal));
         case VT_DISPATCH:
         case VT_UNKNOWN: {
             if (!v.punkVal) return "nothing";

@@ -91,10 +91,10 @@
 // Values, read as the form run-time reads them: 12, -3 (16-bit when they fit, else 32-bit), 12&
 // (32-bit), &HFF, &HFFFF, &H80000018 (hexadecimal: 16-bit when the value fits in 16 bits, so
 // &HFFFF is -1, else 32-bit), &HFF00& (a trailing "&": 32-bit, 65280), 10.5, True, False, "text"
-// (with \" \\ \n \t escapes), empty, missing, nothing, picture:<file> (a bitmap from an image
-// file, with the file's palette when it has a colour table), icon:<file>, metafile:<file>,
-// emf:<file>, nopicture, bytes:<hex digits> (an array of bytes), byref:<value> (the value passed
-// by reference).
+// (with the saved file's escapes \" \\ \n \r \t \xHH; printed the same way), empty, missing,
+// nothing, picture:<file> (a bitmap from an image file, with the file's palette when it has a
+// colour table), icon:<file>, metafile:<file>, emf:<file>, nopicture, bytes:<hex digits> (an array
+// of bytes), byref:<value> (the value passed by reference).
 //
 // Each event a control fires prints "event <name>.<event>" and its arguments, at once (also while
 // the form lives through "sleep").

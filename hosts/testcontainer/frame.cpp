@@ -11,6 +11,7 @@
 #include "hosts/testcontainer/container.h"
 #include "platform/com/dispatch.h"
 #include "platform/ole/dialog.h"
+#include "platform/ole/propbag.h"
 
 namespace testcontainer {
 
@@ -26,10 +27,6 @@ std::string Rest(const std::vector<std::string>& args, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < args.size(); ++i) text += (text.empty() ? "" : " ") + args[i];
     return text;
-}
-
-std::string Quoted(const std::string& s) {
-    return FormatValue(platform::com::Variant::String(s).get());
 }
 
 }  // namespace
@@ -182,14 +179,15 @@ bool FrameCommands::Fields() {
         if (kind == "list") {
             LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
             LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
-            out_ << " " << at << " " << Quoted(platform::ole::DialogItemText(page, id)) << " of "
+            out_ << " " << at << " "
+                 << platform::ole::QuoteText(platform::ole::DialogItemText(page, id)) << " of "
                  << count;
         } else if (kind == "check") {
             out_ << " " << SendDlgItemMessageA(page, id, BM_GETCHECK, 0, 0);
         } else {
             char text[1024];
             GetDlgItemTextA(page, id, text, sizeof text);
-            out_ << " " << Quoted(text);
+            out_ << " " << platform::ole::QuoteText(text);
         }
         out_ << "\n";
     }

@@ -453,6 +453,28 @@ TEST_F(TestContainer, ReadsNumbersAsTheFormRunTimeDoesAndNamesTheValueARefusalIs
               "failed: bad number 99999999999&: more than 32 bits\n");
 }
 
+TEST_F(TestContainer, ReadsAndPrintsTextsWithTheEscapesOfTheSavedFile) {
+    // A control character is printed as \xHH, as the saved file writes it, and \xHH is read; a
+    // broken escape or a bare quote inside is no text.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    std::string file = dir / "shape.txt";
+    Result r = Container({"create " + kProgId + " Shape1",
+                          "set Caption \"a\\tb\\x01\\x41\\\\\\\"\"", "get Caption", "save " + file,
+                          "set Caption \"\\x4\"", "set Caption \"\\xG1\"", "set Caption \"a\"b\""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
+              "Caption = \"a\\tb\\x01A\\\\\\\"\"\n"
+              "saved Shape1 to " +
+                  file +
+                  "\n"
+                  "failed: bad text \"\\x4\"\n"
+                  "failed: bad text \"\\xG1\"\n"
+                  "failed: bad text \"a\"b\"\n");
+    EXPECT_NE(ReadFile(file).find("\n    Caption = \"a\\tb\\x01A\\\\\\\"\"\n"), std::string::npos)
+        << ReadFile(file);
+}
+
 TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
     // A picture of four indexed colours, 8 x 8.
