@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <sstream>
 
+#include "hosts/testcontainer/container.h"
 #include "platform/registry/registry.h"
 #include "quixcore/quixcore.h"
 #include "tests/support/pdf_facts.h"
@@ -565,4 +566,66 @@ TEST_F(TestContainer, ListsAndDoesTheControlsVerbs) {
               "frame Shape1: General, Color, Font, Picture, Border, Hotspot, Effects, Font Style, "
               "Misc., Shape, Draw Style\n"
               "did verb -7\n");
+}
+
+// The synopsis of a row as the usage text shows it: "<prefix><name> <words>".
+template <class Row>
+std::string Synopsis(const Row& row, const std::string& prefix) {
+    return prefix + row.name + (*row.words ? std::string(" ") + row.words : "");
+}
+
+TEST_F(TestContainer, HelpListsEveryCommandOfItsTablesAndAnUnknownCommandStillFails) {
+    Result help = Container({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: testcontainer ", 0), 0u) << help.out;
+    // Each command's line starts with its synopsis, followed by its help or, when the synopsis
+    // is long, by the help on the next line.
+    auto lists = [&](const std::string& synopsis, const std::string& what) {
+        const std::string line = "\n  " + synopsis;
+        const std::size_t at = help.out.find(line);
+        ASSERT_NE(at, std::string::npos) << synopsis << " is missing from:\n" << help.out;
+        const char next = help.out[at + line.size()];
+        EXPECT_TRUE(next == ' ' || next == '\n') << synopsis;
+        const std::string firstWord = what.substr(0, what.find(' '));
+        EXPECT_NE(help.out.find(firstWord, at + line.size()), std::string::npos) << synopsis;
+    };
+    for (const auto& command : testcontainer::Container::Commands()) {
+        lists(Synopsis(command, ""), command.help);
+    }
+    for (const auto& command : testcontainer::FrameCommands::Commands()) {
+        lists(Synopsis(command, "frame "), command.help);
+    }
+
+    Result r = Container({"frobnicate", "frame frobnicate", "echo still here"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "failed: unknown command frobnicate\n"
+              "failed: no property frame\n"
+              "still here\n");
+}
+
+TEST_F(TestContainer, RefusesACommandWithoutTheWordsItTakesByItsUsage) {
+    // Every command that needs words, given none, with what it needs there: a control, the form
+    // and the property frame.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    std::vector<std::string> script = {"--gui", "create " + kProgId + " Shape1", "form 100 60",
+                                       "frame open"};
+    std::string expected;
+    for (const auto& command : testcontainer::Container::Commands()) {
+        if (command.least == 0) continue;
+        script.push_back(command.name);
+        expected += "failed: " + command.Usage() + "\n";
+    }
+    for (const auto& command : testcontainer::FrameCommands::Commands()) {
+        if (command.least == 0) continue;
+        script.push_back(std::string("frame ") + command.name);
+        expected += "failed: " + command.Usage("frame ") + "\n";
+    }
+    Result r = Container(script);
+    EXPECT_EQ(r.status, 1);
+    const std::string opened = "form 100x60\nframe Shape1: ";
+    ASSERT_NE(r.out.find(opened), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find('\n', r.out.find(opened) + opened.size()) + 1), expected);
+    EXPECT_NE(expected.find("failed: usage: save <file> [all|changed]\n"), std::string::npos);
+    EXPECT_NE(expected.find("failed: usage: frame edit <member>\n"), std::string::npos);
 }
