@@ -47,6 +47,10 @@ bool FrameCommands::Fail(const std::string& why) {
     return false;
 }
 
+bool FrameCommands::Misused(const Call& call) {
+    return Fail(call.command.Usage("frame "));
+}
+
 template <class F>
 auto FrameCommands::Answering(F&& action) {
     platform::ole::DialogAnswers answers;
@@ -114,12 +118,12 @@ bool FrameCommands::Run(const std::vector<std::string>& args, IUnknown* control,
     if ((command->needs & kNeedsControl) && !control) return Fail("no control");
     if ((command->needs & kNeedsFrame) && !open) return Fail("no property frame");
     const Call call{*command, args, control, name};
-    if (!command->Takes(args.size() - 2)) return Fail(command->Usage("frame "));
+    if (!command->Takes(args.size() - 2)) return Misused(call);
     return (this->*command->run)(call);
 }
 
 bool FrameCommands::Answer(const Call& call) {
-    if (call.args[2] != "open") return Fail(call.command.Usage("frame "));
+    if (call.args[2] != "open") return Misused(call);
     openAnswers_.push_back(call.args[3] == "cancel" ? std::string() : call.args[3]);
     return true;
 }
@@ -249,7 +253,7 @@ bool FrameCommands::Fields(const Call&) {
 bool FrameCommands::Set(const Call& call) {
     const auto& args = call.args;
     int id = 0;
-    if (!ParseInt(args[2], &id)) return Fail(call.command.Usage("frame "));
+    if (!ParseInt(args[2], &id)) return Misused(call);
     HWND page = frame_->PageWindow(frame_->CurrentPage());
     std::string kind = platform::ole::DialogItemKind(page, id);
     const std::string& value = args[3];

@@ -59,6 +59,8 @@ private:
     // Clicks a button of the frame ("OK" or "Cancel"), which closes it.
     bool Press(const char* button);
     bool Fail(const std::string& why);
+    // Fails with the command's usage.
+    bool Misused(const Call& call);
     // Runs an action with the pages' dialogs answered as the script says.
     template <class F>
     auto Answering(F&& action);

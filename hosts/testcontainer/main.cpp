@@ -13,7 +13,7 @@
 
 namespace {
 
-void WriteUsage(std::ostream& out) {
+void WriteProgramUsage(std::ostream& out) {
     out << "usage: testcontainer [--gui] [--no-system-classes] [--script <file>] [<command> ...]\n";
     testcontainer::WriteParagraph(
         out,
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         } else if (a == "--script" && i + 1 < argc) {
             script = argv[++i];
         } else if (a == "--help") {
-            WriteUsage(std::cout);
+            WriteProgramUsage(std::cout);
             return 0;
         } else if (a.rfind("--", 0) == 0) {
             platform::base::Report("testcontainer", "unknown option " + a);
