@@ -8,6 +8,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
+#include "platform/com/members.h"
 #include "platform/com/object.h"
 #include "platform/ole/connpt.h"
 #include "platform/ole/oleauto.h"
@@ -594,32 +595,22 @@ BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp
                               nullptr, nullptr);
     if (FAILED(hr)) return FALSE;
     Variant converted;
-    VARTYPE want = vtProp == VT_UI4 ? static_cast<VARTYPE>(VT_I4) : vtProp;
-    if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, want))) return FALSE;
-    const VARIANT& v = converted.get();
-    switch (vtProp) {
-        case VT_I2:
-            *static_cast<SHORT*>(pvProp) = v.iVal;
-            break;
-        case VT_I4:
-            *static_cast<LONG*>(pvProp) = v.lVal;
-            break;
-        case VT_UI4:
-            *static_cast<DWORD*>(pvProp) = static_cast<DWORD>(v.lVal);
-            break;
-        case VT_BOOL:
-            *static_cast<BOOL*>(pvProp) = v.boolVal != 0;
-            break;
-        case VT_BSTR:
-            *static_cast<std::string*>(pvProp) = platform::com::Utf8(v.bstrVal);
-            break;
-        case VT_DISPATCH:
-            *static_cast<IDispatch**>(pvProp) = ComPtr<IDispatch>(v.pdispVal).detach();
-            break;
-        default:
-            return FALSE;
+    if (vtProp == VT_DISPATCH) {
+        if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, VT_DISPATCH))) return FALSE;
+        *static_cast<IDispatch**>(pvProp) = ComPtr<IDispatch>(converted.get().pdispVal).detach();
+        return TRUE;
     }
-    return TRUE;
+    if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, vtProp))) {
+        // A colour may come as a signed 32-bit number: its bits are the colour.
+        if (vtProp != VT_UI4 ||
+            FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, VT_I4))) {
+            return FALSE;
+        }
+        converted = Variant::UI4(static_cast<DWORD>(converted.get().lVal));
+    }
+    return platform::com::VisitMember(vtProp, [&]<class M>(M) {
+        *static_cast<typename M::Type*>(pvProp) = M::Get(converted.get());
+    });
 }
 
 BOOL COleControl::AmbientUserMode() {
