@@ -24,21 +24,12 @@ using platform::ole::DispKind;
 
 // ---- the interface parts ----
 
-#define KESTO_PART_UNKNOWN                                     \
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { \
-        return m_pThis->ExternalQueryInterface(riid, ppv);     \
-    }                                                          \
-    ULONG AddRef() override {                                  \
-        return m_pThis->ExternalAddRef();                      \
-    }                                                          \
-    ULONG Release() override {                                 \
-        return m_pThis->ExternalRelease();                     \
-    }                                                          \
-    COleControl* m_pThis
+// Each part answers one more interface of the control; its IUnknown is the control's.
+template <class Interface>
+using Part = platform::com::InterfacePart<COleControl, Interface>;
 
 struct COleControl::Parts {
-    struct XDispatch final : IDispatch {
-        KESTO_PART_UNKNOWN;
+    struct XDispatch final : Part<IDispatch> {
         HRESULT GetTypeInfoCount(UINT* p) override {
             if (!p) return E_POINTER;
             *p = m_pThis->GetTypeInfoCount();
@@ -60,8 +51,7 @@ struct COleControl::Parts {
         }
     } dispatch;
 
-    struct XOleObject final : IOleObject {
-        KESTO_PART_UNKNOWN;
+    struct XOleObject final : Part<IOleObject> {
         HRESULT SetClientSite(IOleClientSite* site) override {
             m_pThis->m_pClientSite = ComPtr<IOleClientSite>(site);
             m_pThis->OnSetClientSite();
@@ -109,8 +99,7 @@ struct COleControl::Parts {
         }
     } oleObject;
 
-    struct XOleControl final : IOleControl {
-        KESTO_PART_UNKNOWN;
+    struct XOleControl final : Part<IOleControl> {
         HRESULT OnAmbientPropertyChange(DISPID id) override {
             m_pThis->OnAmbientPropertyChange(id);
             return S_OK;
@@ -121,8 +110,7 @@ struct COleControl::Parts {
         }
     } oleControl;
 
-    struct XInPlaceObject final : IOleInPlaceObject {
-        KESTO_PART_UNKNOWN;
+    struct XInPlaceObject final : Part<IOleInPlaceObject> {
         HRESULT GetWindow(HWND* p) override {
             if (!p) return E_POINTER;
             *p = m_pThis->m_hWnd;
@@ -145,8 +133,7 @@ struct COleControl::Parts {
         HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
     } inPlace;
 
-    struct XPersistBag final : IPersistPropertyBag {
-        KESTO_PART_UNKNOWN;
+    struct XPersistBag final : Part<IPersistPropertyBag> {
         HRESULT GetClassID(CLSID* p) override { return m_pThis->GetClassID(p); }
         HRESULT InitNew() override {
             try {
@@ -188,8 +175,7 @@ struct COleControl::Parts {
         }
     } persist;
 
-    struct XConnPtContainer final : IConnectionPointContainer {
-        KESTO_PART_UNKNOWN;
+    struct XConnPtContainer final : Part<IConnectionPointContainer> {
         Parts* parts;
         HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
             if (!pp) return E_POINTER;
@@ -204,8 +190,7 @@ struct COleControl::Parts {
         }
     } cpc;
 
-    struct XSpecifyPages final : ISpecifyPropertyPages {
-        KESTO_PART_UNKNOWN;
+    struct XSpecifyPages final : Part<ISpecifyPropertyPages> {
         HRESULT GetPages(CAUUID* pages) override {
             if (!pages) return E_POINTER;
             ULONG count = 0;
@@ -221,8 +206,7 @@ struct COleControl::Parts {
         }
     } pages;
 
-    struct XPerPropertyBrowsing final : IPerPropertyBrowsing {
-        KESTO_PART_UNKNOWN;
+    struct XPerPropertyBrowsing final : Part<IPerPropertyBrowsing> {
         HRESULT GetDisplayString(DISPID, BSTR*) override { return E_NOTIMPL; }
         HRESULT MapPropertyToPage(DISPID id, CLSID* clsid) override {
             if (!clsid) return E_POINTER;
@@ -233,8 +217,7 @@ struct COleControl::Parts {
         }
     } browsing;
 
-    struct XClassInfo final : IProvideClassInfo {
-        KESTO_PART_UNKNOWN;
+    struct XClassInfo final : Part<IProvideClassInfo> {
         HRESULT GetClassInfo(ITypeInfo** pp) override {
             if (!pp) return E_POINTER;
             CLSID clsid;
@@ -244,8 +227,7 @@ struct COleControl::Parts {
         }
     } classInfo;
 
-    struct XViewObject final : IViewObject2 {
-        KESTO_PART_UNKNOWN;
+    struct XViewObject final : Part<IViewObject2> {
         HRESULT Draw(DWORD aspect, LONG lindex, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw,
                      LPCRECTL bounds, LPCRECTL, BOOL (*)(ULONG_PTR), ULONG_PTR) override {
             return m_pThis->DrawView(aspect, lindex, hdcDraw, bounds);
