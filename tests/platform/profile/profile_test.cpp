@@ -196,6 +196,22 @@ TEST(WritePrivateProfileString, ReportsFailure) {
     EXPECT_EQ(ReadFile(file), "[s]\nk=old\n");
 }
 
+// A pipe or a device in an INI file's place is read as no file and written as a file that cannot
+// be written, without waiting at its open; the pipe stays.
+TEST(WritePrivateProfileString, APipeOrADeviceIsNeitherReadNorWrittenNorWaitedOn) {
+    TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "Settings.ini", testing_support::kPipePatience);
+    for (const std::string& file : {pipe.path(), std::string("/dev/zero")}) {
+        EXPECT_EQ(Get(file, "Configuration", "Skin"), "DEF") << file;
+        EXPECT_FALSE(WritePrivateProfileStringA("Configuration", "Skin", "x", file.c_str()))
+            << file;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
+
 TEST(WritePrivateProfileString, WritesBytesAsGiven) {
     TempDir dir;
     std::string file = dir / "a.ini";

@@ -137,3 +137,14 @@ TEST(LoadPicture, ReadsPicturesAndCursorsAndRefusesTheRest) {
     EXPECT_EQ(ErrorOf([&] { vb::LoadPicture(dir / "missing.bmp"); }), vb::vbErrFileNotFound);
     EXPECT_TRUE(vb::LoadPicture("").IsNone());
 }
+
+// A pipe, a device or a folder in a picture's place is no file that can be read: refused at once
+// (a pipe no one writes to would hold the load at its open for good).
+TEST(LoadPicture, APipeADeviceOrAFolderIsAnAccessErrorWithoutWaitingAtIt) {
+    TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "skin.bmp", testing_support::kPipePatience);
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero"), dir.path()}) {
+        EXPECT_EQ(ErrorOf([&] { vb::LoadPicture(path); }), vb::vbErrPathFileAccess) << path;
+    }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
