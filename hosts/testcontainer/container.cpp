@@ -176,7 +176,8 @@ bool MakeNoPicture(Variant* value, std::string* error) {
 // The palette of a picture file with a colour table (an image of up to 256 indexed colours), or
 // none.
 HPALETTE FilePalette(const std::string& file) {
-    std::optional<std::string> bytes = platform::files::ReadFile(file);
+    std::optional<std::string> bytes =
+        platform::files::ReadFile(file, nullptr, platform::gdi::kMaxPictureFileBytes);
     QImage image = bytes ? platform::gdi::DecodePicture(*bytes) : QImage();
     const QList<QRgb> table = image.colorTable();
     if (table.isEmpty() || table.size() > 256) return nullptr;
@@ -195,8 +196,11 @@ HPALETTE FilePalette(const std::string& file) {
 // "picture:", "icon:", "metafile:" or "emf:" and a file; a bitmap keeps the file's palette.
 bool ReadPictureFile(const std::string& kind, const std::string& file, Variant* value,
                      std::string* error) {
-    auto picture = platform::ole::LoadPictureFile(file, kind == "picture" ? "bitmap" : kind);
-    if (!picture) return Refuse(error, "cannot read the picture " + file);
+    std::string why;
+    auto picture = platform::ole::LoadPictureFile(file, kind == "picture" ? "bitmap" : kind, &why);
+    if (!picture) {
+        return Refuse(error, "cannot read the picture " + file + (why.empty() ? "" : ": " + why));
+    }
     if (kind == "picture") {
         if (HPALETTE palette = FilePalette(file)) {
             picture->set_hPal(static_cast<OLE_HANDLE>(reinterpret_cast<std::uintptr_t>(palette)));

@@ -3,6 +3,7 @@
 // library. The test reads the registry the container leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QProcess>
@@ -436,9 +437,11 @@ TEST_F(TestContainer, APipeInTheFilesPlaceIsRefusedOrReplacedWithoutWaitingAtIt)
         int status = 1;
     } cases[] = {
         {{create, "set Picture picture:" + pipe.path()},
-         "failed: cannot read the picture " + pipe.path() + "\n"},
+         "failed: cannot read the picture " + pipe.path() +
+             ": it is a pipe or a device, not a picture file\n"},
         {{create, "setref Picture picture:" + pipe.path()},
-         "failed: cannot read the picture " + pipe.path() + "\n"},
+         "failed: cannot read the picture " + pipe.path() +
+             ": it is a pipe or a device, not a picture file\n"},
         {{create, "mode run", "set HFileName \"" + pipe.path() + "\"", "get QuixError"},
          "QuixError = -100\n",
          0},
@@ -468,6 +471,31 @@ TEST_F(TestContainer, APipeInTheFilesPlaceIsRefusedOrReplacedWithoutWaitingAtIt)
     }
     EXPECT_EQ(ReadFile(saved).rfind("Begin " + kProgId + " Shape1\n", 0), 0u);
     EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+}
+
+// A picture file larger than any picture (a sparse one of 1 GiB here) is refused before it is
+// read, by value, by reference and as a backdrop, and the container says why.
+TEST_F(TestContainer, APictureFileLargerThanAnyPictureIsRefusedUnread) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::string huge = dir / "huge.png";
+    WriteFile(huge, "\x89PNG");
+    ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);
+    const std::string why =
+        huge + ": the file holds 1073741824 bytes, more than a picture file may";
+    const std::string create = "create " + kProgId + " Shape1";
+    Result r =
+        Container({"--gui", create, "set Picture picture:" + huge, "setref Picture picture:" + huge,
+                   "form 10 10", "backdrop 0 0 10 10 picture:" + huge});
+    EXPECT_EQ(r.status, 1);
+    std::istringstream lines(r.out);
+    std::vector<std::string> failed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("failed: ", 0) == 0) failed.push_back(line.substr(0, line.find(" (")));
+    }
+    EXPECT_EQ(failed, (std::vector<std::string>{"failed: cannot read the picture " + why,
+                                                "failed: cannot read the picture " + why,
+                                                "failed: cannot read " + why}))
+        << r.out;
 }
 
 TEST_F(TestContainer, LoadsSavedControlsWithoutInitNew) {
