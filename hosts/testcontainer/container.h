@@ -106,6 +106,10 @@
 //
 // The saved file is the control's text property bag (platform/ole/propbag.h) between a line
 // "Begin <ProgID or {CLSID}> <name>" and a line "End".
+//
+// A file a command names is read only when it is a regular file (a folder, a pipe or a device is
+// refused, never waited on); a file a command writes replaces the old one whole, and a printed
+// document is refused where no regular file or nothing stands.
 #pragma once
 
 #include <map>
@@ -121,6 +125,10 @@
 #include "platform/ole/site.h"
 
 namespace testcontainer {
+
+// Writes the picture as a PNG file, which replaces the file whole: a pipe or a device in its place
+// is replaced, never opened. False when it cannot be written.
+bool WritePng(const QImage& image, const std::string& file);
 
 class Container {
 public:

@@ -116,7 +116,7 @@ bool FrameCommands::Run(const std::vector<std::string>& args, IUnknown* control,
     }
     if (what == "grab") {
         if (args.size() != 3) return Fail("usage: frame grab <file>");
-        if (!frame_->Widget()->grab().save(QString::fromStdString(args[2]), "PNG")) {
+        if (!WritePng(frame_->Widget()->grab().toImage(), args[2])) {
             return Fail("cannot write " + args[2]);
         }
         out_ << "grabbed " << args[2] << "\n";
