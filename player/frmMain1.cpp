@@ -1,5 +1,7 @@
 #include "player/frmMain1.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string_view>
 
@@ -360,6 +362,7 @@ struct frmMain1::Look {
 struct frmMain1::SkinFile {
     std::string file;  // the description file
     bool missing = false;
+    std::string absence;  // why a missing description is missing: "cannot be found", ...
     std::string folder;
     std::string SkinName;
     vb::Variant colour;
@@ -418,7 +421,7 @@ float SkinNumber(frmMain1::SkinFile& skin, const char* section, const char* key,
         number = vb::CSng(value);
     } catch (const vb::RuntimeError&) {
         if (skin.missing) {
-            skin.refusal = "its description " + InProgramFolder(skin.file) + " cannot be found";
+            skin.refusal = "its description " + InProgramFolder(skin.file) + " " + skin.absence;
         } else {
             RefuseSkinValue(skin, section, key,
                             text.empty() ? "is missing" : "\"" + text + "\" is not a number");
@@ -561,12 +564,17 @@ frmMain1::SkinFile frmMain1::ReadSkin(Road road, const std::string& name) {
     skin.folder = vb::App::Path() + (road == Road::Hidden ? "/Skins/" : "/Sk/");
     const std::string file = skin.folder + name + ".ini";
     skin.file = file;
-    skin.missing = !platform::files::Exists(file);
+    // A folder, a pipe or a device in the description's place is taken as missing: the profile
+    // functions read none of them (and never wait at a pipe).
+    struct stat st;
+    const bool exists = ::stat(platform::files::Resolve(file).c_str(), &st) == 0;
+    skin.missing = !exists || !S_ISREG(st.st_mode);
+    skin.absence = exists ? "is no file that can be read" : "cannot be found";
     if (skin.missing) {
         platform::base::Report(vb::App::Title(),
                                name.empty() ? "no skin is named; the window keeps its look"
-                                            : "the skin description " + file +
-                                                  " cannot be found; the window keeps its look");
+                                            : "the skin description " + file + " " + skin.absence +
+                                                  "; the window keeps its look");
     }
     skin.SkinName = SingleName(vb::CStr(ReadINI("SkinName", "SkinName", "", file)), file,
                                "SkinName", "SkinName");

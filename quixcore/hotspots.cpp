@@ -15,13 +15,16 @@
 // - EnableHotspot counts records from 1 in the order of the set.
 #include <QCursor>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/base/regularfile.h"
 #include "quixcore/internal.h"
 #include "quixcore/quixcore.h"
 
@@ -173,17 +176,14 @@ short LoadHotspotResource(const BYTE* data, ULONG size, short* count, HGLOBAL* b
 short LoadHotspotFile(const char* file, short* count, HGLOBAL* block, float xScale, float yScale) {
     if (!count || !block) return QUIX_E_ARGUMENT;
     if (!file || !*file) return QUIX_E_FILE;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return QUIX_E_FILE;
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    if (length < 0) return QUIX_E_FILE;
-    if (static_cast<std::uint64_t>(length) > kMaxBytes) return QUIX_E_FORMAT;
-    std::vector<BYTE> bytes(static_cast<std::size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return QUIX_E_FILE;
-    return LoadHotspotResource(bytes.data(), static_cast<ULONG>(bytes.size()), count, block, xScale,
-                               yScale);
+    // A pipe or a device named as the file is refused (QUIX_E_FILE) without waiting at its open,
+    // and a file larger than any set is refused (QUIX_E_FORMAT) before it is read. The opener is
+    // the base layer's, the one every reader of a named file shares (this library may not use
+    // the files layer, whose ReadFile reads through the same opener).
+    std::optional<std::string> bytes = platform::base::ReadRegularFile(file, nullptr, kMaxBytes);
+    if (!bytes) return errno == EFBIG ? QUIX_E_FORMAT : QUIX_E_FILE;
+    return LoadHotspotResource(reinterpret_cast<const BYTE*>(bytes->data()),
+                               static_cast<ULONG>(bytes->size()), count, block, xScale, yScale);
 }
 
 ULONG WriteHotspotBytes(short count, HGLOBAL block, BYTE* out, ULONG size) {

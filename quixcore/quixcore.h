@@ -311,9 +311,10 @@ QUIXCORE_API short PrintControl(HDC printer, const RECT* rect, BOOL banding, LON
 // kMaxHotspotPoints points (at most kMaxHotspotCoordinate from the origin either way) in the
 // coordinates of the control's picture, with an id, a priority, a name of at most kMaxHotspotName
 // bytes and an enabled flag. The loaders read within the size given and refuse bytes that are not
-// one whole set with QUIX_E_FORMAT (a file that cannot be read: QUIX_E_FILE); they replace the set
-// they are handed: on success its old block is freed, on failure it stays as it was. The scales
-// multiply the points (rounded). The records hold no graphics objects.
+// one whole set with QUIX_E_FORMAT (a file that cannot be read, or is a folder, a pipe or a device,
+// which is refused without waiting at its open: QUIX_E_FILE); they replace the set they are
+// handed: on success its old block is freed, on failure it stays as it was. The scales multiply
+// the points (rounded). The records hold no graphics objects.
 
 inline constexpr std::size_t HotspotRecordSize = 848;
 inline constexpr short kMaxHotspots = 32767;

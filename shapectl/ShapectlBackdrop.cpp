@@ -267,21 +267,6 @@ void* CShapectlCtrl::GetInterface(REFIID iid) {
     return COleControl::GetInterface(iid);
 }
 
-HRESULT CShapectlCtrl::XBackdropClient::QueryInterface(REFIID riid, void** ppv) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_pThis->ExternalQueryInterface(riid, ppv);
-}
-
-ULONG CShapectlCtrl::XBackdropClient::AddRef() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_pThis->ExternalAddRef();
-}
-
-ULONG CShapectlCtrl::XBackdropClient::Release() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_pThis->ExternalRelease();
-}
-
 HRESULT CShapectlCtrl::XBackdropClient::Command(LONG code, void* data) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return m_pThis->BackdropCommand(code, data);

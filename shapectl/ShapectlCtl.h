@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/thread.h"
+#include "platform/com/object.h"
 #include "platform/ole/olectl.h"
 #include "platform/win/windowpos.h"
 #include "shapectl/BackdropProtocol.h"
@@ -164,13 +165,9 @@ public:
     // The running effects that a hide or show of the window aborted (for the tests).
     int m_nHostEffectAborts = 0;
     // The client's interface part: forwards to the control.
-    struct XBackdropClient final : IBackdropClient {
-        explicit XBackdropClient(CShapectlCtrl* control) : m_pThis(control) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
+    struct XBackdropClient final : platform::com::InterfacePart<CShapectlCtrl, IBackdropClient> {
+        using InterfacePart::InterfacePart;
         HRESULT Command(LONG code, void* data) override;
-        CShapectlCtrl* m_pThis;
     } m_xBackdropClient{this};
     void* GetInterface(REFIID iid) override;
     void OnSetClientSite() override;

@@ -20,6 +20,7 @@
 #include "platform/ole/site.h"
 #include "platform/win/paint.h"
 #include "shapectl/ShapectlCtl.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -36,13 +37,7 @@ ComPtr<IDispatch> Picture() {
     for (int y = 10; y < 110; ++y) {
         for (int x = 10; x < 150; ++x) image.setPixel(x, y, qRgb(x, y, 200));
     }
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
-    ComPtr<IDispatch> p;
-    OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE, p.outVoid());
-    return p;
+    return PictureOfImage(image);
 }
 
 struct Scene {

@@ -1,5 +1,7 @@
 #include "hosts/backdrop/BackdropHost.h"
 
+#include <sys/stat.h>
+
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
@@ -62,12 +64,15 @@ void BackdropHost::SetPicture(HBITMAP picture) {
 
 bool BackdropHost::LoadPicture(const std::string& file, std::string* why) {
     // A file larger than the largest picture the graphics layer takes is not read.
-    const std::uint64_t limit =
-        static_cast<std::uint64_t>(platform::gdi::kMaxPicturePixels) * 4 + 4096;
-    std::optional<std::string> bytes = platform::files::ReadFile(file, nullptr, limit);
+    struct stat st {};
+    std::optional<std::string> bytes =
+        platform::files::ReadFile(file, &st, platform::gdi::kMaxPictureFileBytes);
     if (!bytes) {
-        if (why)
-            *why = errno == EFBIG ? file + " is too large for a picture" : "cannot read " + file;
+        if (why) {
+            *why =
+                "cannot read " + file + ": " +
+                platform::gdi::WhyPictureFileUnread(errno, static_cast<std::uint64_t>(st.st_size));
+        }
         return false;
     }
     QImage image = platform::gdi::DecodePicture(*bytes, nullptr, why);

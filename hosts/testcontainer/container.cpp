@@ -1,15 +1,16 @@
 #include "hosts/testcontainer/container.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -115,7 +116,8 @@ bool MakeNoPicture(Variant* value, std::string* error) {
 // The palette of a picture file with a colour table (an image of up to 256 indexed colours), or
 // none.
 HPALETTE FilePalette(const std::string& file) {
-    std::optional<std::string> bytes = platform::files::ReadFile(file);
+    std::optional<std::string> bytes =
+        platform::files::ReadFile(file, nullptr, platform::gdi::kMaxPictureFileBytes);
     QImage image = bytes ? platform::gdi::DecodePicture(*bytes) : QImage();
     const QList<QRgb> table = image.colorTable();
     if (table.isEmpty() || table.size() > 256) return nullptr;
@@ -134,8 +136,11 @@ HPALETTE FilePalette(const std::string& file) {
 // "picture:", "icon:", "metafile:" or "emf:" and a file; a bitmap keeps the file's palette.
 bool ReadPictureFile(const std::string& kind, const std::string& file, Variant* value,
                      std::string* error) {
-    auto picture = platform::ole::LoadPictureFile(file, kind == "picture" ? "bitmap" : kind);
-    if (!picture) return Refuse(error, "cannot read the picture " + file);
+    std::string why;
+    auto picture = platform::ole::LoadPictureFile(file, kind == "picture" ? "bitmap" : kind, &why);
+    if (!picture) {
+        return Refuse(error, "cannot read the picture " + file + (why.empty() ? "" : ": " + why));
+    }
     if (kind == "picture") {
         if (HPALETTE palette = FilePalette(file)) {
             picture->set_hPal(static_cast<OLE_HANDLE>(reinterpret_cast<std::uintptr_t>(palette)));
@@ -280,6 +285,14 @@ std::string FormatValue(const VARIANT& v) {
             return platform::com::Utf8(text.get().bstrVal);
         }
     }
+}
+
+bool WritePng(const QImage& image, const std::string& file) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return !image.isNull() && image.save(&buffer, "PNG") &&
+           platform::files::ReplaceFile(file, std::string_view(bytes.constData(), bytes.size()));
 }
 
 Container::~Container() {
@@ -458,9 +471,7 @@ bool Container::WritePicture(const Call& call) {
         if (!found || !found->host->Window()) return Fail("no placed control " + args[2]);
         image = form_->Picture(found->host->Site().Place());
     }
-    if (image.isNull() || !image.save(QString::fromStdString(args[1]), "PNG")) {
-        return Fail("cannot write " + args[1]);
-    }
+    if (!WritePng(image, args[1])) return Fail("cannot write " + args[1]);
     RECT onScreen;
     GetWindowRect(form_->Handle(), &onScreen);
     out_ << "wrote " << args[1] << " (form at " << onScreen.left << " " << onScreen.top << ")\n";
@@ -650,17 +661,21 @@ bool Container::Save(const Call& call) {
     auto bag = platform::ole::CreateTextPropertyBag();
     HRESULT hr = c->host->Save(bag.get(), args.size() == 2 || args[2] == "all");
     if (FAILED(hr)) return Fail("Save: " + Hex(hr));
-    std::ofstream file(args[1], std::ios::binary | std::ios::trunc);
-    file << "Begin " << c->className << " " << c->name << "\n" << bag->ToText(4) << "End\n";
-    if (!file) return Fail("cannot write " + args[1]);
+    std::string error;
+    if (!platform::files::ReplaceFile(
+            args[1], "Begin " + c->className + " " + c->name + "\n" + bag->ToText(4) + "End\n",
+            &error)) {
+        return Fail(error);
+    }
     out_ << "saved " << c->name << " to " << args[1] << "\n";
     return true;
 }
 
 bool Container::Load(const Call& call) {
     const auto& args = call.args;
-    std::ifstream file(args[1], std::ios::binary);
-    if (!file) return Fail("cannot read " + args[1]);
+    std::optional<std::string> bytes = platform::files::ReadFile(args[1]);
+    if (!bytes) return Fail("cannot read " + args[1] + ": " + std::strerror(errno));
+    std::istringstream file(*bytes);
     std::string header, line, body;
     std::getline(file, header);
     bool ended = false;
@@ -778,9 +793,7 @@ bool Container::View(const Call& call) {
     QImage image = platform::gdi::ImageOf(bitmap);
     DeleteObject(bitmap);
     if (FAILED(hr)) return Fail("Draw: " + Hex(hr));
-    if (image.isNull() || !image.save(QString::fromStdString(args[1]), "PNG")) {
-        return Fail("cannot write " + args[1]);
-    }
+    if (!WritePng(image, args[1])) return Fail("cannot write " + args[1]);
     out_ << "drew " << c->name << " into " << args[1] << " (" << size[0] << "x" << size[1]
          << (metafile ? ", through a metafile" : "") << ")\n";
     return true;
@@ -886,9 +899,9 @@ bool Container::Mode(const Call& call) {
 }
 
 bool Container::Show(const Call& call) {
-    std::ifstream file(call.args[1], std::ios::binary);
-    if (!file) return Fail("cannot read " + call.args[1]);
-    out_ << file.rdbuf();
+    std::optional<std::string> bytes = platform::files::ReadFile(call.args[1]);
+    if (!bytes) return Fail("cannot read " + call.args[1] + ": " + std::strerror(errno));
+    out_ << *bytes;
     return true;
 }
 
@@ -1085,6 +1098,11 @@ void WriteUsage(std::ostream& out) {
     WriteParagraph(out,
                    "The saved file is the control's text property bag (platform/ole/propbag.h) "
                    "between a line \"Begin <ProgID or {CLSID}> <name>\" and a line \"End\".");
+    WriteParagraph(out,
+                   "A file a command names is read only when it is a regular file (a folder, a "
+                   "pipe or a device is refused, never waited on); a file a command writes "
+                   "replaces the old one whole, and a printed document is refused where no "
+                   "regular file or nothing stands.");
 }
 
 }  // namespace testcontainer

@@ -20,6 +20,10 @@
 
 namespace testcontainer {
 
+// Writes the picture as a PNG file, which replaces the file whole: a pipe or a device in its place
+// is replaced, never opened. False when it cannot be written.
+bool WritePng(const QImage& image, const std::string& file);
+
 class Container {
 public:
     struct Call;

@@ -174,7 +174,7 @@ bool FrameCommands::Press(const char* button) {
 
 bool FrameCommands::Grab(const Call& call) {
     const std::string& file = call.args[2];
-    if (!frame_->Widget()->grab().save(QString::fromStdString(file), "PNG")) {
+    if (!WritePng(frame_->Widget()->grab().toImage(), file)) {
         return Fail("cannot write " + file);
     }
     out_ << "grabbed " << file << "\n";

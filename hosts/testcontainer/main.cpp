@@ -2,14 +2,18 @@
 // those given as arguments in one container (hosts/testcontainer/container.h). --help prints the
 // usage text: the options below, then the commands and values of the container.
 #include <QApplication>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "hosts/testcontainer/container.h"
 #include "platform/base/report.h"
 #include "platform/com/activation.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -63,11 +67,13 @@ int main(int argc, char** argv) {
     {
         testcontainer::Container container(std::cout);
         if (!script.empty()) {
-            std::ifstream in(script);
-            if (!in) {
-                platform::base::Report("testcontainer", "cannot read " + script);
+            std::optional<std::string> text = platform::files::ReadFile(script);
+            if (!text) {
+                platform::base::Report("testcontainer",
+                                       "cannot read " + script + ": " + std::strerror(errno));
                 return 2;
             }
+            std::istringstream in(*text);
             std::string line;
             while (std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();

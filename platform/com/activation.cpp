@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/regularfile.h"
 #include "platform/com/bstr.h"
 #include "platform/com/comcat.h"
 #include "platform/com/guid.h"
@@ -142,6 +143,13 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
         candidates.push_back(so);
     }
     for (const auto& candidate : candidates) {
+        // A module's path comes from the registry or a caller: a pipe or a device in its place is
+        // not handed to the loader, whose open would wait on it.
+        if (candidate.find('/') != std::string::npos) {
+            const int fd = platform::base::OpenRegularFile(candidate, nullptr);
+            if (fd < 0) continue;
+            ::close(fd);
+        }
         void* dl = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!dl) continue;
         std::string path = candidate;

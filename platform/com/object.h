@@ -74,6 +74,24 @@ using Object = BasicObject<Lifetime::Counted, Interfaces...>;
 template <class... Interfaces>
 using UncountedObject = BasicObject<Lifetime::Uncounted, Interfaces...>;
 
+// An interface part: a member of an outer object that implements one more of the outer's
+// interfaces. Its QueryInterface, AddRef and Release are the outer's (ExternalQueryInterface,
+// ExternalAddRef, ExternalRelease), so every part shares the outer's identity and count; the
+// part's other methods reach the outer through m_pThis.
+//
+//   struct XDispatch final : platform::com::InterfacePart<COleControl, IDispatch> { ... };
+template <class Outer, class Interface>
+struct InterfacePart : Interface {
+    explicit InterfacePart(Outer* outer = nullptr) : m_pThis(outer) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return m_pThis->ExternalQueryInterface(riid, ppv);
+    }
+    ULONG AddRef() override { return m_pThis->ExternalAddRef(); }
+    ULONG Release() override { return m_pThis->ExternalRelease(); }
+
+    Outer* m_pThis;
+};
+
 // A new counted object, its first reference owned by the pointer returned.
 template <class T, class... Args>
 ComPtr<T> MakeObject(Args&&... args) {

@@ -4,29 +4,47 @@
 #include <elf.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include "platform/base/regularfile.h"
 #include "platform/com/activation.h"
 
 namespace platform::com {
 
 namespace {
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, void* out, std::size_t size) {
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(static_cast<char*>(out), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount()) == size;
+bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(out) + done, size - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
+
+// A descriptor closed at the end of its scope.
+struct OpenFile {
+    int fd;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 }  // namespace
 
 std::optional<std::string> ReadModuleResource(const std::string& path, std::string_view type,
                                               int id) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    // A pipe or a device in the module's place is refused, not waited on.
+    const OpenFile file{platform::base::OpenRegularFile(path, nullptr)};
+    if (file.fd < 0) return std::nullopt;
+    const int in = file.fd;
     Elf64_Ehdr eh;
     if (!ReadAt(in, 0, &eh, sizeof eh)) return std::nullopt;
     if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||

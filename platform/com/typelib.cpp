@@ -1,9 +1,12 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "platform/base/regularfile.h"
 #include "platform/com/activation.h"
 #include "platform/com/guid.h"
 #include "platform/com/internal.h"
@@ -707,39 +710,30 @@ void ForEachDispatchInterface(ITypeLib* lib, F&& f) {
 HRESULT LoadFile(const std::string& file, ITypeLib** pptlib) {
     std::string path = file;
     int id = 1;
-    std::optional<std::string> text;
-    {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe) {
-            // "<module>\<n>" names another resource of the module.
-            auto slash = path.rfind('\\');
-            if (slash != std::string::npos) {
-                try {
-                    id = std::stoi(path.substr(slash + 1));
-                    path = path.substr(0, slash);
-                } catch (...) {
-                    return TYPE_E_CANTLOADLIBRARY;
-                }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        // "<module>\<n>" names another resource of the module.
+        auto slash = path.rfind('\\');
+        if (slash != std::string::npos) {
+            try {
+                id = std::stoi(path.substr(slash + 1));
+                path = path.substr(0, slash);
+            } catch (...) {
+                return TYPE_E_CANTLOADLIBRARY;
             }
         }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TYPE_E_CANTLOADLIBRARY;
+    // The path comes from the registry: a pipe or a device in its place is refused, not waited on.
+    const int fd = platform::base::OpenRegularFile(path, &st);
+    if (fd < 0) return TYPE_E_CANTLOADLIBRARY;
+    static constexpr char kElf[4] = {'\x7f', 'E', 'L', 'F'};
     char magic[4] = {};
-    in.read(magic, 4);
-    if (in.gcount() == 4 && std::memcmp(magic,
-                                        "\x7f"
-                                        "ELF",
-                                        4) == 0) {
-        text = platform::com::ReadModuleResource(path, "TYPELIB", id);
-        if (!text) return TYPE_E_CANTLOADLIBRARY;
-    } else {
-        in.clear();
-        in.seekg(0);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
+    const bool module = ::pread(fd, magic, 4, 0) == 4 && std::memcmp(magic, kElf, 4) == 0;
+    ::close(fd);
+    std::optional<std::string> text = module
+                                          ? platform::com::ReadModuleResource(path, "TYPELIB", id)
+                                          : platform::base::ReadRegularFile(path);
+    if (!text) return TYPE_E_CANTLOADLIBRARY;
     return platform::com::ParseTypeLib(*text, pptlib);
 }
 

@@ -12,7 +12,6 @@
 // may call the sync handler from inside such a call.
 #include "platform/controls/GstMediaEngine.h"
 
-#include <fcntl.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 #include <sys/stat.h>
@@ -33,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/regularfile.h"
 #include "platform/base/report.h"
 #include "platform/controls/GstBrief.h"
 #include "platform/controls/GstOutput.h"
@@ -88,18 +88,10 @@ MediaFile::MediaFile(const std::string& path) {
         }
         throw MediaError::CannotOpen(path, text, brief);
     };
-    auto refuseKind = [&](const struct stat& st) {
-        if (!S_ISREG(st.st_mode)) refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    };
-    // The kind is asked first, so that a device is never opened; the file opened is asked again,
-    // as it may have been replaced in between.
+    // A device is never opened, and a pipe never waited on (platform/base/regularfile.h).
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) refuse(errno);
-    refuseKind(st);
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = platform::base::OpenRegularFile(path, &st);
     if (fd_ < 0) refuse(errno);
-    if (::fstat(fd_, &st) != 0) refuse(errno);
-    refuseKind(st);
     size_ = static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -53,10 +53,11 @@ std::string Resolve(std::string_view path);
 // True when Resolve(path) names an existing file or folder.
 bool Exists(std::string_view path);
 
-// The whole content of a file (after Resolve), or nothing when it cannot be read, is no regular
-// file (a folder, a pipe, a device) or holds more than `limit` bytes (then nothing is read); errno
-// then says why (EISDIR, EINVAL, EFBIG, or the system's reason). With `seen`, the file's status as
-// it was just before its bytes were read goes there.
+// The whole content of a file (after Resolve), read by platform::base::ReadRegularFile: nothing
+// when it cannot be read, is no regular file (a folder, a pipe, a device; never waited on) or holds
+// more than `limit` bytes (then nothing is read); errno then says why (EISDIR, EINVAL, EFBIG, or
+// the system's reason). With `seen`, the file's status as it was just before its bytes were read
+// goes there.
 std::optional<std::string> ReadFile(std::string_view path, struct ::stat* seen = nullptr,
                                     std::uint64_t limit = UINT64_MAX);
 

@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::gdi {
 
@@ -67,6 +69,17 @@ bool CheckBitmap(std::string_view b, std::string* why) {
 }
 
 }  // namespace
+
+std::string WhyPictureFileUnread(int error, std::uint64_t bytes) {
+    if (error == EFBIG) {
+        return "the file holds " + std::to_string(bytes) +
+               " bytes, more than a picture file may (" + std::to_string(kMaxPictureFileBytes) +
+               ")";
+    }
+    if (error == EISDIR) return "it is a folder, not a picture file";
+    if (error == EINVAL) return "it is a pipe or a device, not a picture file";
+    return std::strerror(error);
+}
 
 QImage DecodePicture(std::string_view bytes, const char* format, std::string* why) {
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "BM" && !CheckBitmap(bytes, why)) return {};

@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <cstring>
 
+#include "platform/base/regularfile.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/objects.h"
 
@@ -64,6 +65,14 @@ QRect DrawnArea(const QImage& page) {
 bool SendPage(PrinterJob& job) {
     if (job.failed) return false;
     if (!job.painter) {
+        // Qt's printing opens the file itself: a pipe or a device named as the file is refused
+        // here, where that open would wait at the pipe or reach the device.
+        const QString file = job.printer->outputFileName();
+        if (!file.isEmpty() &&
+            !platform::base::RegularFileOrNone(file.toLocal8Bit().toStdString())) {
+            job.failed = true;
+            return false;
+        }
         job.painter = std::make_unique<QPainter>();
         if (!job.painter->begin(job.printer.get())) {
             job.painter.reset();

@@ -67,9 +67,12 @@ platform::com::ComPtr<IPicture> LoadPictureData(const PictureData& data);
 
 // A picture made from a file: an image file (PNG, BMP, JPEG, ...) as a bitmap; with kind "icon"
 // the image as an icon (transparent where it is transparent); with "metafile" or "emf" the
-// file's bytes as records. Null when the file cannot be read.
+// file's bytes as records. Null when the file cannot be read (a folder, a pipe or a device is
+// refused without waiting at it, a file larger than any picture without reading it:
+// platform/gdi/picturefile.h) or holds no picture; *why then says why, where it is known.
 platform::com::ComPtr<IPicture> LoadPictureFile(const std::string& path,
-                                                const std::string& kind = "bitmap");
+                                                const std::string& kind = "bitmap",
+                                                std::string* why = nullptr);
 
 // The default font's description.
 const FONTDESC& DefaultFontDesc();

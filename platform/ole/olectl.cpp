@@ -8,6 +8,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
+#include "platform/com/members.h"
 #include "platform/com/object.h"
 #include "platform/ole/connpt.h"
 #include "platform/ole/oleauto.h"
@@ -23,21 +24,12 @@ using platform::ole::DispKind;
 
 // ---- the interface parts ----
 
-#define KESTO_PART_UNKNOWN                                     \
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { \
-        return m_pThis->ExternalQueryInterface(riid, ppv);     \
-    }                                                          \
-    ULONG AddRef() override {                                  \
-        return m_pThis->ExternalAddRef();                      \
-    }                                                          \
-    ULONG Release() override {                                 \
-        return m_pThis->ExternalRelease();                     \
-    }                                                          \
-    COleControl* m_pThis
+// Each part answers one more interface of the control; its IUnknown is the control's.
+template <class Interface>
+using Part = platform::com::InterfacePart<COleControl, Interface>;
 
 struct COleControl::Parts {
-    struct XDispatch final : IDispatch {
-        KESTO_PART_UNKNOWN;
+    struct XDispatch final : Part<IDispatch> {
         HRESULT GetTypeInfoCount(UINT* p) override {
             if (!p) return E_POINTER;
             *p = m_pThis->GetTypeInfoCount();
@@ -59,8 +51,7 @@ struct COleControl::Parts {
         }
     } dispatch;
 
-    struct XOleObject final : IOleObject {
-        KESTO_PART_UNKNOWN;
+    struct XOleObject final : Part<IOleObject> {
         HRESULT SetClientSite(IOleClientSite* site) override {
             m_pThis->m_pClientSite = ComPtr<IOleClientSite>(site);
             m_pThis->OnSetClientSite();
@@ -108,8 +99,7 @@ struct COleControl::Parts {
         }
     } oleObject;
 
-    struct XOleControl final : IOleControl {
-        KESTO_PART_UNKNOWN;
+    struct XOleControl final : Part<IOleControl> {
         HRESULT OnAmbientPropertyChange(DISPID id) override {
             m_pThis->OnAmbientPropertyChange(id);
             return S_OK;
@@ -120,8 +110,7 @@ struct COleControl::Parts {
         }
     } oleControl;
 
-    struct XInPlaceObject final : IOleInPlaceObject {
-        KESTO_PART_UNKNOWN;
+    struct XInPlaceObject final : Part<IOleInPlaceObject> {
         HRESULT GetWindow(HWND* p) override {
             if (!p) return E_POINTER;
             *p = m_pThis->m_hWnd;
@@ -144,8 +133,7 @@ struct COleControl::Parts {
         HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
     } inPlace;
 
-    struct XPersistBag final : IPersistPropertyBag {
-        KESTO_PART_UNKNOWN;
+    struct XPersistBag final : Part<IPersistPropertyBag> {
         HRESULT GetClassID(CLSID* p) override { return m_pThis->GetClassID(p); }
         HRESULT InitNew() override {
             try {
@@ -187,8 +175,7 @@ struct COleControl::Parts {
         }
     } persist;
 
-    struct XConnPtContainer final : IConnectionPointContainer {
-        KESTO_PART_UNKNOWN;
+    struct XConnPtContainer final : Part<IConnectionPointContainer> {
         Parts* parts;
         HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
             if (!pp) return E_POINTER;
@@ -203,8 +190,7 @@ struct COleControl::Parts {
         }
     } cpc;
 
-    struct XSpecifyPages final : ISpecifyPropertyPages {
-        KESTO_PART_UNKNOWN;
+    struct XSpecifyPages final : Part<ISpecifyPropertyPages> {
         HRESULT GetPages(CAUUID* pages) override {
             if (!pages) return E_POINTER;
             ULONG count = 0;
@@ -220,8 +206,7 @@ struct COleControl::Parts {
         }
     } pages;
 
-    struct XPerPropertyBrowsing final : IPerPropertyBrowsing {
-        KESTO_PART_UNKNOWN;
+    struct XPerPropertyBrowsing final : Part<IPerPropertyBrowsing> {
         HRESULT GetDisplayString(DISPID, BSTR*) override { return E_NOTIMPL; }
         HRESULT MapPropertyToPage(DISPID id, CLSID* clsid) override {
             if (!clsid) return E_POINTER;
@@ -232,8 +217,7 @@ struct COleControl::Parts {
         }
     } browsing;
 
-    struct XClassInfo final : IProvideClassInfo {
-        KESTO_PART_UNKNOWN;
+    struct XClassInfo final : Part<IProvideClassInfo> {
         HRESULT GetClassInfo(ITypeInfo** pp) override {
             if (!pp) return E_POINTER;
             CLSID clsid;
@@ -243,8 +227,7 @@ struct COleControl::Parts {
         }
     } classInfo;
 
-    struct XViewObject final : IViewObject2 {
-        KESTO_PART_UNKNOWN;
+    struct XViewObject final : Part<IViewObject2> {
         HRESULT Draw(DWORD aspect, LONG lindex, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw,
                      LPCRECTL bounds, LPCRECTL, BOOL (*)(ULONG_PTR), ULONG_PTR) override {
             return m_pThis->DrawView(aspect, lindex, hdcDraw, bounds);
@@ -594,32 +577,22 @@ BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp
                               nullptr, nullptr);
     if (FAILED(hr)) return FALSE;
     Variant converted;
-    VARTYPE want = vtProp == VT_UI4 ? static_cast<VARTYPE>(VT_I4) : vtProp;
-    if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, want))) return FALSE;
-    const VARIANT& v = converted.get();
-    switch (vtProp) {
-        case VT_I2:
-            *static_cast<SHORT*>(pvProp) = v.iVal;
-            break;
-        case VT_I4:
-            *static_cast<LONG*>(pvProp) = v.lVal;
-            break;
-        case VT_UI4:
-            *static_cast<DWORD*>(pvProp) = static_cast<DWORD>(v.lVal);
-            break;
-        case VT_BOOL:
-            *static_cast<BOOL*>(pvProp) = v.boolVal != 0;
-            break;
-        case VT_BSTR:
-            *static_cast<std::string*>(pvProp) = platform::com::Utf8(v.bstrVal);
-            break;
-        case VT_DISPATCH:
-            *static_cast<IDispatch**>(pvProp) = ComPtr<IDispatch>(v.pdispVal).detach();
-            break;
-        default:
-            return FALSE;
+    if (vtProp == VT_DISPATCH) {
+        if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, VT_DISPATCH))) return FALSE;
+        *static_cast<IDispatch**>(pvProp) = ComPtr<IDispatch>(converted.get().pdispVal).detach();
+        return TRUE;
     }
-    return TRUE;
+    if (FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, vtProp))) {
+        // A colour may come as a signed 32-bit number: its bits are the colour.
+        if (vtProp != VT_UI4 ||
+            FAILED(VariantChangeType(converted.ptr(), &value.get(), 0, VT_I4))) {
+            return FALSE;
+        }
+        converted = Variant::UI4(static_cast<DWORD>(converted.get().lVal));
+    }
+    return platform::com::VisitMember(vtProp, [&]<class M>(M) {
+        *static_cast<typename M::Type*>(pvProp) = M::Get(converted.get());
+    });
 }
 
 BOOL COleControl::AmbientUserMode() {

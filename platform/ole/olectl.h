@@ -55,8 +55,9 @@ public:
 
     // ---- the container ----
     IOleClientSite* GetClientSite() const { return m_pClientSite.get(); }
-    // Reads an ambient property of the container (converted to vtProp into *pvProp: SHORT, LONG,
-    // BOOL, OLE_COLOR, std::string or IDispatch* with a new reference). FALSE without one.
+    // Reads an ambient property of the container, converted to vtProp, into *pvProp: a member of
+    // platform/com/members.h (an OLE_COLOR for VT_UI4, given signed or unsigned) or, for
+    // VT_DISPATCH, an IDispatch* with a new reference. FALSE without one.
     BOOL GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp);
     // TRUE when the container does not say (a control outside a designer runs).
     BOOL AmbientUserMode();

@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QImage>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -398,10 +402,20 @@ platform::com::ComPtr<IPicture> LoadPictureData(const PictureData& data) {
     return nullptr;
 }
 
-platform::com::ComPtr<IPicture> LoadPictureFile(const std::string& path, const std::string& kind) {
-    // A pipe or a device in the file's place is no picture (and is not waited on).
-    std::optional<std::string> bytes = platform::files::ReadFile(path);
-    if (!bytes) return nullptr;
+platform::com::ComPtr<IPicture> LoadPictureFile(const std::string& path, const std::string& kind,
+                                                std::string* why) {
+    // A pipe or a device in the file's place is no picture (and is not waited on); a file larger
+    // than any picture is not read.
+    struct stat st {};
+    std::optional<std::string> bytes =
+        platform::files::ReadFile(path, &st, platform::gdi::kMaxPictureFileBytes);
+    if (!bytes) {
+        if (why) {
+            *why =
+                platform::gdi::WhyPictureFileUnread(errno, static_cast<std::uint64_t>(st.st_size));
+        }
+        return nullptr;
+    }
     if (kind == "metafile" || kind == "emf") {
         PictureData data;
         data.type = kind;
@@ -409,7 +423,7 @@ platform::com::ComPtr<IPicture> LoadPictureFile(const std::string& path, const s
         data.width = data.height = 2540;
         return data.bytes.empty() ? nullptr : LoadPictureData(data);
     }
-    QImage image = platform::gdi::DecodePicture(*bytes);
+    QImage image = platform::gdi::DecodePicture(*bytes, nullptr, why);
     if (image.isNull()) return nullptr;
     PICTDESC desc{};
     desc.cbSizeofstruct = sizeof desc;

@@ -3,105 +3,43 @@
 #include <cstring>
 
 #include "platform/com/bstr.h"
+#include "platform/com/members.h"
 
 using platform::com::ComPtr;
 using platform::com::Query;
 using platform::com::Utf16;
 using platform::com::Variant;
+using platform::com::VisitMember;
 
 namespace {
 
 // Reads the member as a variant of its type.
 Variant ToVariant(VARTYPE vt, const void* p) {
-    switch (vt) {
-        case VT_I2:
-            return Variant::I2(*static_cast<const SHORT*>(p));
-        case VT_I4:
-            return Variant::I4(*static_cast<const LONG*>(p));
-        case VT_UI4:
-            return Variant::UI4(*static_cast<const DWORD*>(p));
-        case VT_BOOL:
-            return Variant::Bool(*static_cast<const BOOL*>(p) != 0);
-        case VT_R4:
-            return Variant::R4(*static_cast<const float*>(p));
-        case VT_CY:
-            return Variant::Cy(static_cast<const CY*>(p)->int64);
-        case VT_BSTR:
-            return Variant::String(*static_cast<const std::string*>(p));
-        default:
-            return Variant();
-    }
+    Variant out;
+    VisitMember(vt, [&]<class M>(M) { out = M::Make(*static_cast<const typename M::Type*>(p)); });
+    return out;
 }
 
 // Stores a variant of the member's type into the member.
 void FromVariant(VARTYPE vt, const VARIANT& v, void* p) {
-    switch (vt) {
-        case VT_I2:
-            *static_cast<SHORT*>(p) = v.iVal;
-            break;
-        case VT_I4:
-            *static_cast<LONG*>(p) = v.lVal;
-            break;
-        case VT_UI4:
-            *static_cast<DWORD*>(p) = v.ulVal;
-            break;
-        case VT_BOOL:
-            *static_cast<BOOL*>(p) = v.boolVal != 0 ? TRUE : FALSE;
-            break;
-        case VT_R4:
-            *static_cast<float*>(p) = v.fltVal;
-            break;
-        case VT_CY:
-            *static_cast<CY*>(p) = v.cyVal;
-            break;
-        case VT_BSTR:
-            *static_cast<std::string*>(p) = platform::com::Utf8(v.bstrVal);
-            break;
-        default:
-            break;
-    }
+    VisitMember(vt, [&]<class M>(M) { *static_cast<typename M::Type*>(p) = M::Get(v); });
 }
 
 void CopyDefault(VARTYPE vt, const void* from, void* to) {
-    switch (vt) {
-        case VT_I2:
-            *static_cast<SHORT*>(to) = *static_cast<const SHORT*>(from);
-            break;
-        case VT_I4:
-            *static_cast<LONG*>(to) = *static_cast<const LONG*>(from);
-            break;
-        case VT_UI4:
-            *static_cast<DWORD*>(to) = *static_cast<const DWORD*>(from);
-            break;
-        case VT_BOOL:
-            *static_cast<BOOL*>(to) = *static_cast<const BOOL*>(from);
-            break;
-        case VT_R4:
-            *static_cast<float*>(to) = *static_cast<const float*>(from);
-            break;
-        case VT_CY:
-            *static_cast<CY*>(to) = *static_cast<const CY*>(from);
-            break;
-        case VT_BSTR:
-            *static_cast<std::string*>(to) = *static_cast<const std::string*>(from);
-            break;
-        default:
-            break;
-    }
+    VisitMember(vt, [&]<class M>(M) {
+        *static_cast<typename M::Type*>(to) = *static_cast<const typename M::Type*>(from);
+    });
 }
 
+// Text equals its default text; any other member equals its default when the two make the same
+// variant value (so any BOOL but 0 is TRUE).
 bool EqualsDefault(VARTYPE vt, const void* value, const void* def) {
     if (!def) return false;
-    switch (vt) {
-        case VT_BOOL:
-            return (*static_cast<const BOOL*>(value) != 0) == (*static_cast<const BOOL*>(def) != 0);
-        case VT_BSTR:
-            return *static_cast<const std::string*>(value) == *static_cast<const std::string*>(def);
-        default: {
-            Variant a = ToVariant(vt, value), b = ToVariant(vt, def);
-            return std::memcmp(&a.get().llVal, &b.get().llVal, sizeof(LONGLONG)) == 0;
-        }
+    if (vt == VT_BSTR) {
+        return *static_cast<const std::string*>(value) == *static_cast<const std::string*>(def);
     }
+    Variant a = ToVariant(vt, value), b = ToVariant(vt, def);
+    return std::memcmp(&a.get().llVal, &b.get().llVal, sizeof(LONGLONG)) == 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/object.h"
 #include "platform/win/window.h"
 
 using platform::com::ComPtr;
@@ -38,15 +39,7 @@ LPOLESTR TaskString(const std::string& text) {
 // ---- the page's interface ----
 
 struct COlePropertyPage::Parts {
-    struct XPropertyPage final : IPropertyPage2 {
-        COlePropertyPage* m_pThis = nullptr;
-
-        HRESULT QueryInterface(REFIID riid, void** ppv) override {
-            return m_pThis->ExternalQueryInterface(riid, ppv);
-        }
-        ULONG AddRef() override { return m_pThis->ExternalAddRef(); }
-        ULONG Release() override { return m_pThis->ExternalRelease(); }
-
+    struct XPropertyPage final : platform::com::InterfacePart<COlePropertyPage, IPropertyPage2> {
         HRESULT SetPageSite(IPropertyPageSite* site) override {
             m_pThis->m_pPageSite = ComPtr<IPropertyPageSite>(site);
             return S_OK;

@@ -4,7 +4,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/report.h"
 #include "platform/files/files.h"
 #include "platform/files/identity.h"
 
@@ -37,72 +41,141 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-// One line of an INI file with what it means.
-struct Line {
-    enum Kind { kOther, kSection, kKey } kind = kOther;
-    std::string text;   // the line as stored, without its line ending
-    std::string name;   // section or key name, trimmed
-    std::string value;  // key value, trimmed and unquoted
+// ---- the lines of an INI text ----
+//
+// A text is read where it lies: a line is a range of it, and what a line means (a section header,
+// a key, or neither) is worked out from its bytes when it is asked. An index of a text holds only
+// where its section headers and keys start (4 bytes a line whatever the line holds) and the
+// sections by the hashes of their names (8 bytes a section), so a text and its index take at most
+// four times the text's size (a marked line has at least two bytes).
+
+// One line: its text without the line ending (CR LF, LF or CR), and where the next line starts.
+struct LineAt {
+    std::string_view text;
+    size_t next;
 };
 
-std::vector<Line> Parse(std::string_view data) {
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < data.size()) {
-        size_t end = pos;
-        while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
-        Line line;
-        line.text.assign(data.substr(pos, end - pos));
-        std::string_view t = Trim(line.text);
-        if (!t.empty() && t[0] == '[') {
-            line.kind = Line::kSection;
-            size_t close = t.find(']');
-            line.name =
-                Trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
-        } else if (!t.empty() && t[0] != ';') {
-            if (size_t eq = t.find('='); eq != std::string_view::npos) {
-                line.kind = Line::kKey;
-                line.name = Trim(t.substr(0, eq));
-                std::string_view v = Trim(t.substr(eq + 1));
-                if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
-                    v = v.substr(1, v.size() - 2);
-                }
-                line.value = v;
+LineAt ReadLine(std::string_view data, size_t pos) {
+    size_t end = pos;
+    while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+    size_t next = end < data.size() ? end + 1 : end;
+    if (end < data.size() && data[end] == '\r' && next < data.size() && data[next] == '\n') ++next;
+    return {data.substr(pos, end - pos), next};
+}
+
+// What a line means: a section header with its name, a key with its name and value (trimmed, the
+// value unquoted), or neither (a comment, a blank line, anything else).
+struct Meaning {
+    enum Kind { kOther, kSection, kKey } kind = kOther;
+    std::string_view name, value;
+};
+
+Meaning Classify(std::string_view line) {
+    Meaning m;
+    std::string_view t = Trim(line);
+    if (!t.empty() && t[0] == '[') {
+        m.kind = Meaning::kSection;
+        size_t close = t.find(']');
+        m.name = Trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
+    } else if (!t.empty() && t[0] != ';') {
+        if (size_t eq = t.find('='); eq != std::string_view::npos) {
+            m.kind = Meaning::kKey;
+            m.name = Trim(t.substr(0, eq));
+            std::string_view v = Trim(t.substr(eq + 1));
+            if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+                v = v.substr(1, v.size() - 2);
             }
+            m.value = v;
         }
-        lines.push_back(std::move(line));
-        if (end < data.size() && data[end] == '\r' && end + 1 < data.size() &&
-            data[end + 1] == '\n') {
-            ++end;
-        }
-        pos = end + 1;
     }
-    return lines;
+    return m;
 }
 
-// Index of the first section named `name` (spaces around it do not count), or lines.size().
-size_t FindSection(const std::vector<Line>& lines, std::string_view name) {
+// The hash of a name as names compare: without regard to ASCII letter case.
+std::uint32_t NameHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+// A text and where its section headers and keys start, in the order of the text. A mark is the
+// line's start times two, plus one for a section header. Lines that start past 2 GiB are not
+// marked (no INI file that large is read). The sections are also found by their names' hashes:
+// each is the hash times 2^32 plus the section's mark, in order, so that a lookup is a binary
+// search however many sections a text has.
+struct Index {
+    std::string_view text;
+    std::vector<std::uint32_t> marks;
+    std::vector<std::uint64_t> sections;
+
+    size_t size() const { return marks.size(); }
+    bool IsSection(size_t i) const { return marks[i] & 1; }
+    size_t Start(size_t i) const { return marks[i] >> 1; }
+    LineAt Line(size_t i) const { return ReadLine(text, Start(i)); }
+    Meaning MeaningOf(size_t i) const { return Classify(Line(i).text); }
+    // What the index adds to the text: at most 6 bytes a line of at least 2.
+    size_t Cost() const {
+        return marks.capacity() * sizeof(marks[0]) + sections.capacity() * sizeof(sections[0]);
+    }
+};
+
+Index IndexOf(std::string_view text) {
+    constexpr size_t kMarkable = size_t{1} << 31;
+    Index index{text, {}, {}};
+    for (size_t pos = 0; pos < text.size() && pos < kMarkable;) {
+        LineAt line = ReadLine(text, pos);
+        Meaning m = Classify(line.text);
+        if (m.kind == Meaning::kSection) {
+            index.sections.push_back(std::uint64_t{NameHash(m.name)} << 32 | index.marks.size());
+        }
+        if (m.kind != Meaning::kOther) {
+            index.marks.push_back(static_cast<std::uint32_t>(pos << 1) |
+                                  (m.kind == Meaning::kSection ? 1u : 0u));
+        }
+        pos = line.next;
+    }
+    index.marks.shrink_to_fit();
+    index.sections.shrink_to_fit();
+    std::sort(index.sections.begin(), index.sections.end());
+    return index;
+}
+
+// The mark of the first section named `name` (spaces around it do not count), or index.size().
+size_t FindSection(const Index& index, std::string_view name) {
     name = Trim(name);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == Line::kSection && SameText(lines[i].name, name)) return i;
+    const std::uint64_t hash = NameHash(name);
+    // Sections of one hash are in the order of the text: the first that matches is the first.
+    for (auto it = std::lower_bound(index.sections.begin(), index.sections.end(), hash << 32);
+         it != index.sections.end() && (*it >> 32) == hash; ++it) {
+        const size_t mark = static_cast<std::uint32_t>(*it);
+        if (SameText(index.MeaningOf(mark).name, name)) return mark;
     }
-    return lines.size();
+    return index.size();
 }
 
-// One past the last line of the section whose header is at `header`.
-size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
+// The mark after the last key of the section whose header is mark `header`.
+size_t SectionEnd(const Index& index, size_t header) {
     size_t i = header + 1;
-    while (i < lines.size() && lines[i].kind != Line::kSection) ++i;
+    while (i < index.size() && !index.IsSection(i)) ++i;
     return i;
 }
 
-size_t FindKey(const std::vector<Line>& lines, size_t header, std::string_view key) {
+// Where the section whose header is mark `header` ends in the text: the next header's start.
+size_t SectionEndAt(const Index& index, size_t header) {
+    size_t end = SectionEnd(index, header);
+    return end < index.size() ? index.Start(end) : index.text.size();
+}
+
+size_t FindKey(const Index& index, size_t header, std::string_view key) {
     key = Trim(key);
-    size_t end = SectionEnd(lines, header);
+    size_t end = SectionEnd(index, header);
     for (size_t i = header + 1; i < end; ++i) {
-        if (lines[i].kind == Line::kKey && SameText(lines[i].name, key)) return i;
+        if (SameText(index.MeaningOf(i).name, key)) return i;
     }
-    return lines.size();
+    return index.size();
 }
 
 DWORD CopyOut(std::string_view value, LPSTR out, DWORD size) {
@@ -137,32 +210,42 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
     return size - 2;
 }
 
-const std::string* ValueOf(const std::vector<Line>& lines, std::string_view section,
-                           std::string_view key) {
-    size_t header = FindSection(lines, section);
-    if (header == lines.size()) return nullptr;
-    size_t k = FindKey(lines, header, key);
-    if (k == lines.size()) return nullptr;
-    return &lines[k].value;
+std::optional<std::string_view> ValueOf(const Index& index, std::string_view section,
+                                        std::string_view key) {
+    size_t header = FindSection(index, section);
+    if (header == index.size()) return std::nullopt;
+    size_t k = FindKey(index, header, key);
+    if (k == index.size()) return std::nullopt;
+    return index.MeaningOf(k).value;
 }
 
-std::vector<std::string> SectionsOf(const std::vector<Line>& lines) {
+std::vector<std::string> SectionsOf(const Index& index) {
     std::vector<std::string> names;
-    for (const auto& l : lines) {
-        if (l.kind == Line::kSection) names.push_back(l.name);
+    for (size_t i = 0; i < index.size(); ++i) {
+        if (index.IsSection(i)) names.emplace_back(index.MeaningOf(i).name);
     }
     return names;
 }
 
-std::vector<std::string> KeysOf(const std::vector<Line>& lines, std::string_view section) {
+std::vector<std::string> KeysOf(const Index& index, std::string_view section) {
     std::vector<std::string> names;
-    size_t header = FindSection(lines, section);
-    if (header == lines.size()) return names;
-    size_t end = SectionEnd(lines, header);
-    for (size_t i = header + 1; i < end; ++i) {
-        if (lines[i].kind == Line::kKey) names.push_back(lines[i].name);
-    }
+    size_t header = FindSection(index, section);
+    if (header == index.size()) return names;
+    size_t end = SectionEnd(index, header);
+    for (size_t i = header + 1; i < end; ++i) names.emplace_back(index.MeaningOf(i).name);
     return names;
+}
+
+// Each line of the text, ended with CR LF.
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t pos = 0; pos < text.size();) {
+        LineAt line = ReadLine(text, pos);
+        out.append(line.text).append("\r\n");
+        pos = line.next;
+    }
+    return out;
 }
 
 // ---- the files read ----
@@ -173,20 +256,39 @@ std::vector<std::string> KeysOf(const std::vector<Line>& lines, std::string_view
 // as fine as the file system's clock (a second on some), so a file whose change time lies in the
 // second its read began, or later, is not kept: a change made in that same second could leave
 // every field as it was.
+//
+// What is kept is bounded by what it costs together, not by the size of a file: the files kept
+// hold at most kKeptBytes (80 MiB) of bytes and index together (and are at most kKeptFiles, so
+// that a lookup stays short); the file used least recently gives way first. A file larger than
+// kLargestFile (16 MiB) is not read at all, and says so once on stderr: INI files are kilobytes,
+// and a file that large is nothing the system or a skin's author writes. Every file that is read
+// fits in what may be kept (with its index at most four times 16 MiB), so however large a skin's
+// description is, it is read and indexed once for all the keys asked while it stays the same file.
 
 using FileState = platform::files::FileIdentity;
 
+// A file's bytes and their index.
+struct Kept {
+    std::string bytes;
+    Index index;
+    size_t Cost() const { return bytes.capacity() + index.Cost(); }
+};
+
 struct KeptFile {
     FileState state;
-    std::shared_ptr<const std::vector<Line>> lines;
+    std::shared_ptr<const Kept> kept;  // null for a file too large to be read
     unsigned long long used = 0;
 };
 
 constexpr size_t kKeptFiles = 8;
-constexpr off_t kKeptFileSize = 1 << 20;
+constexpr std::uint64_t kLargestFile = 16 << 20;
+constexpr size_t kKeptBytes = 80 << 20;
+static_assert(4 * kLargestFile < kKeptBytes, "every file read can be kept");
 
 std::mutex g_keptMutex;
 std::map<std::string, KeptFile> g_kept;
+size_t g_keptCost = 0;             // of every file in g_kept
+size_t g_keptBudget = kKeptBytes;  // kKeptBytes but in tests
 unsigned long long g_useCount = 0;
 timespec (*g_clock)() = nullptr;
 std::atomic<size_t> g_fileReads{0};
@@ -198,18 +300,49 @@ timespec Now() {
     return now;
 }
 
-// The lines of the file (none when it cannot be read), from what was kept while it is unchanged.
-std::shared_ptr<const std::vector<Line>> LoadLines(const char* fileName) {
-    static const auto kNone = std::make_shared<const std::vector<Line>>();
+// Under g_keptMutex.
+void Forget(std::map<std::string, KeptFile>::iterator it) {
+    if (it->second.kept) g_keptCost -= it->second.kept->Cost();
+    g_kept.erase(it);
+}
+void Forget(const std::string& path) {
+    if (auto it = g_kept.find(path); it != g_kept.end()) Forget(it);
+}
+
+// Keeps what was read of the file at `path` (nothing for a file too large), making room for it.
+// Under g_keptMutex.
+void Keep(const std::string& path, const FileState& state, std::shared_ptr<const Kept> kept) {
+    Forget(path);
+    const size_t cost = kept ? kept->Cost() : 0;
+    if (cost > g_keptBudget) return;
+    while (!g_kept.empty() && (g_kept.size() >= kKeptFiles || g_keptCost + cost > g_keptBudget)) {
+        auto oldest = g_kept.begin();
+        for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
+            if (it->second.used < oldest->second.used) oldest = it;
+        }
+        Forget(oldest);
+    }
+    g_keptCost += cost;
+    g_kept[path] = KeptFile{state, std::move(kept), ++g_useCount};
+}
+
+void SayTooLarge(const std::string& path, off_t size, const char* consequence) {
+    platform::base::Report("profile", path + " holds " + std::to_string(size) +
+                                          " bytes, more than the " +
+                                          std::to_string(kLargestFile >> 20) +
+                                          " MiB an INI file may hold: " + consequence);
+}
+
+// The file's bytes and index (none when it cannot be read), from what was kept while it is
+// unchanged.
+std::shared_ptr<const Kept> LoadFile(const char* fileName) {
+    static const auto kNone = std::make_shared<const Kept>();
     std::string path = platform::files::Resolve(fileName);
     timespec began = Now();
     struct stat st;
-    auto forget = [&] {
-        std::lock_guard lock(g_keptMutex);
-        g_kept.erase(path);
-    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        forget();
+        std::lock_guard lock(g_keptMutex);
+        Forget(path);
         return kNone;
     }
     FileState state = FileState::Of(st);
@@ -217,34 +350,37 @@ std::shared_ptr<const std::vector<Line>> LoadLines(const char* fileName) {
         std::lock_guard lock(g_keptMutex);
         if (auto it = g_kept.find(path); it != g_kept.end() && it->second.state == state) {
             it->second.used = ++g_useCount;
-            return it->second.lines;
+            return it->second.kept ? it->second.kept : kNone;
         }
     }
     // The state kept is the one seen before the bytes are read, so that a change made while they
     // are read shows as a change at the next read.
-    std::optional<std::string> data = platform::files::ReadFile(path, &st);
+    std::optional<std::string> data = platform::files::ReadFile(path, &st, kLargestFile);
     if (!data) {
-        forget();
+        const bool tooLarge = errno == EFBIG;
+        std::lock_guard lock(g_keptMutex);
+        Forget(path);
+        if (tooLarge) {
+            // Said once while the file stays as it is: its size alone refuses it.
+            SayTooLarge(path, st.st_size,
+                        "it is not read, and every value asked of it is the default");
+            Keep(path, FileState::Of(st), nullptr);
+        }
         return kNone;
     }
     state = FileState::Of(st);
     ++g_fileReads;
-    auto lines = std::make_shared<const std::vector<Line>>(Parse(*data));
+    auto kept = std::make_shared<Kept>();
+    kept->bytes = std::move(*data);
+    kept->index = IndexOf(kept->bytes);
 
     std::lock_guard lock(g_keptMutex);
-    if (state.changed.tv_sec >= began.tv_sec || state.size > kKeptFileSize) {
-        g_kept.erase(path);
-        return lines;
+    if (state.changed.tv_sec >= began.tv_sec) {
+        Forget(path);
+    } else {
+        Keep(path, state, kept);
     }
-    if (g_kept.size() >= kKeptFiles && !g_kept.count(path)) {
-        auto oldest = g_kept.begin();
-        for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
-            if (it->second.used < oldest->second.used) oldest = it;
-        }
-        g_kept.erase(oldest);
-    }
-    g_kept[path] = KeptFile{state, lines, ++g_useCount};
-    return lines;
+    return kept;
 }
 
 }  // namespace
@@ -253,17 +389,16 @@ namespace platform::profile {
 
 std::optional<std::string> ReadValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
-    std::vector<Line> lines = Parse(text);
-    const std::string* value = ValueOf(lines, section, key);
+    std::optional<std::string_view> value = ValueOf(IndexOf(text), section, key);
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 std::vector<std::string> SectionNames(std::string_view text) {
-    return SectionsOf(Parse(text));
+    return SectionsOf(IndexOf(text));
 }
 
 std::vector<std::string> KeyNames(std::string_view text, std::string_view section) {
-    return KeysOf(Parse(text), section);
+    return KeysOf(IndexOf(text), section);
 }
 
 void SetCacheClockForTest(timespec (*now)()) {
@@ -274,52 +409,58 @@ size_t FileReadsForTest() {
     return g_fileReads.load();
 }
 
+void SetCacheBudgetForTest(size_t bytes) {
+    std::lock_guard lock(g_keptMutex);
+    g_keptBudget = bytes ? bytes : kKeptBytes;
+    while (!g_kept.empty()) Forget(g_kept.begin());
+}
+
 std::string WriteValue(std::string_view text, std::string_view section, const char* key,
                        const char* value) {
-    std::vector<Line> lines = Parse(text);
+    const Index index = IndexOf(text);
+    // The edit: the lines from `from` to `to` give way to `insert` (whole lines); every line of
+    // the text around them is written with CR LF.
+    size_t from = text.size(), to = text.size();
+    std::string insert;
     // Spaces around the names and the value given are dropped, as they are when reading.
     auto keyLine = [&](std::string_view name) {
-        Line l;
-        l.kind = Line::kKey;
-        l.name = Trim(name);
-        l.text = l.name + "=" + std::string(Trim(value));
-        return l;
+        return std::string(Trim(name)) + "=" + std::string(Trim(value)) + "\r\n";
+    };
+    auto replaceLine = [&](size_t mark, std::string line) {
+        from = index.Start(mark);
+        to = index.Line(mark).next;
+        insert = std::move(line);
     };
 
-    size_t header = FindSection(lines, section);
+    size_t header = FindSection(index, section);
     if (!key) {
-        if (header < lines.size()) {
-            lines.erase(lines.begin() + static_cast<long>(header),
-                        lines.begin() + static_cast<long>(SectionEnd(lines, header)));
+        if (header < index.size()) {
+            from = index.Start(header);
+            to = SectionEndAt(index, header);
         }
     } else if (!value) {
-        if (header < lines.size()) {
-            size_t k = FindKey(lines, header, key);
-            if (k < lines.size()) lines.erase(lines.begin() + static_cast<long>(k));
+        if (header < index.size()) {
+            size_t k = FindKey(index, header, key);
+            if (k < index.size()) replaceLine(k, {});
         }
-    } else if (header == lines.size()) {
-        Line h;
-        h.kind = Line::kSection;
-        h.name = Trim(section);
-        h.text = "[" + h.name + "]";
-        lines.push_back(std::move(h));
-        lines.push_back(keyLine(key));
-    } else if (size_t k = FindKey(lines, header, key); k < lines.size()) {
+    } else if (header == index.size()) {
+        insert = "[" + std::string(Trim(section)) + "]\r\n" + keyLine(key);
+    } else if (size_t k = FindKey(index, header, key); k < index.size()) {
         // The existing entry keeps its place and its spelling; only the value changes.
-        lines[k] = keyLine(lines[k].name);
+        replaceLine(k, keyLine(index.MeaningOf(k).name));
     } else {
         // A new key goes after the section's last non-blank line.
-        size_t at = SectionEnd(lines, header);
-        while (at > header + 1 && Trim(lines[at - 1].text).empty()) --at;
-        lines.insert(lines.begin() + static_cast<long>(at), keyLine(key));
+        const size_t end = SectionEndAt(index, header);
+        size_t at = index.Line(header).next;
+        for (size_t pos = at; pos < end;) {
+            LineAt line = ReadLine(text, pos);
+            if (!Trim(line.text).empty()) at = line.next;
+            pos = line.next;
+        }
+        from = to = at;
+        insert = keyLine(key);
     }
-
-    std::string out;
-    for (const auto& l : lines) {
-        out += l.text;
-        out += "\r\n";
-    }
-    return out;
+    return WithCrLf(text.substr(0, from)) + insert + WithCrLf(text.substr(to));
 }
 
 }  // namespace platform::profile
@@ -329,15 +470,15 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     std::string_view fallback = lpDefault ? std::string_view(lpDefault) : std::string_view();
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
 
-    static const std::vector<Line> kNoLines;
-    std::shared_ptr<const std::vector<Line>> kept;
-    if (lpFileName && *lpFileName) kept = LoadLines(lpFileName);
-    const std::vector<Line>& lines = kept ? *kept : kNoLines;
+    static const Kept kNothing;
+    std::shared_ptr<const Kept> kept;
+    if (lpFileName && *lpFileName) kept = LoadFile(lpFileName);
+    const Index& index = kept ? kept->index : kNothing.index;
 
-    if (!lpAppName) return CopyList(SectionsOf(lines), lpReturnedString, nSize);
-    if (!lpKeyName) return CopyList(KeysOf(lines, lpAppName), lpReturnedString, nSize);
-    const std::string* value = ValueOf(lines, lpAppName, lpKeyName);
-    return CopyOut(value ? std::string_view(*value) : fallback, lpReturnedString, nSize);
+    if (!lpAppName) return CopyList(SectionsOf(index), lpReturnedString, nSize);
+    if (!lpKeyName) return CopyList(KeysOf(index, lpAppName), lpReturnedString, nSize);
+    std::optional<std::string_view> value = ValueOf(index, lpAppName, lpKeyName);
+    return CopyOut(value ? *value : fallback, lpReturnedString, nSize);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
@@ -351,14 +492,18 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
         (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
         return FALSE;  // a folder or a read-only file
     }
-    std::optional<std::string> data = exists ? platform::files::ReadFile(path) : std::string();
-    if (!data) return FALSE;
+    std::optional<std::string> data =
+        exists ? platform::files::ReadFile(path, &st, kLargestFile) : std::string();
+    if (!data) {
+        if (errno == EFBIG) SayTooLarge(path, st.st_size, "nothing is written to it");
+        return FALSE;
+    }
     // Removing what is not there leaves the file as it is.
     if (!lpKeyName || !lpString) {
-        std::vector<Line> lines = Parse(*data);
-        size_t header = FindSection(lines, lpAppName);
-        if (header == lines.size()) return TRUE;
-        if (lpKeyName && FindKey(lines, header, lpKeyName) == lines.size()) return TRUE;
+        const Index index = IndexOf(*data);
+        size_t header = FindSection(index, lpAppName);
+        if (header == index.size()) return TRUE;
+        if (lpKeyName && FindKey(index, header, lpKeyName) == index.size()) return TRUE;
     }
     std::string out = platform::profile::WriteValue(*data, lpAppName, lpKeyName, lpString);
     return platform::files::ReplaceFile(path, out) ? TRUE : FALSE;

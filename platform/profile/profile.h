@@ -5,7 +5,9 @@
 // loses them; a missing file, section or key gives the default. Lines may end in CR LF, LF or CR.
 // Writing keeps every other line as it was, writes CR LF lines and replaces the file as a whole.
 // Text is bytes as given. A file is read and parsed once while it stays the same file (device,
-// inode, size, modification and change time); any change to it is seen at the next read.
+// inode, size, modification and change time); any change to it is seen at the next read. A file
+// larger than 16 MiB is neither read nor written (its values are the defaults), and stderr says
+// why.
 #pragma once
 
 #include <time.h>
@@ -47,8 +49,10 @@ std::string WriteValue(std::string_view text, std::string_view section, const ch
                        const char* value);
 
 // For tests of the files kept: the clock that tells whether a file changed too recently to be
-// kept (null: the system's), and how many times a file has been read from disk.
+// kept (null: the system's), how many times a file has been read from disk, and what the files
+// kept may cost together (0: the system's bound; a change forgets every file kept).
 void SetCacheClockForTest(timespec (*now)());
 size_t FileReadsForTest();
+void SetCacheBudgetForTest(size_t bytes);
 
 }  // namespace platform::profile

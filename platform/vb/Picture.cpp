@@ -1,5 +1,9 @@
 #include "platform/vb/Picture.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files/files.h"
@@ -142,8 +146,15 @@ QImage ReadIconFile(const std::string& b, QPoint* hotspot, bool* isCursor) {
 
 Picture LoadPicture(const std::string& path) {
     if (path.empty()) return Picture();
-    std::optional<std::string> bytes = platform::files::ReadFile(path);
+    struct stat st {};
+    std::optional<std::string> bytes =
+        platform::files::ReadFile(path, &st, platform::gdi::kMaxPictureFileBytes);
     if (!bytes) {
+        if (errno == EFBIG) {
+            Raise(vbErrInvalidPicture, ErrorDescription(vbErrInvalidPicture) + ": " +
+                                           platform::gdi::WhyPictureFileUnread(
+                                               EFBIG, static_cast<std::uint64_t>(st.st_size)));
+        }
         if (!platform::files::Exists(path)) Raise(vbErrFileNotFound);
         Raise(vbErrPathFileAccess);
     }

@@ -3,6 +3,7 @@
 // library. The test reads the registry the container leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QProcess>
@@ -420,6 +421,82 @@ TEST_F(TestContainer, PutsABackdropHostOnItsFormThatShowsTheControlsPlacedOnIt) 
                   .out.find("failed: cannot read"),
               std::string::npos)
         << "a pipe is refused, not waited on";
+}
+
+// Every file a script names may be a pipe: one read (a picture by value or by reference, a
+// hotspot file, a saved control, a file shown, the script, the printer's file) is refused at once
+// with the reason, and one written (a saved control, a picture of the form) takes the pipe's
+// place, as every replacement of a whole file does, without opening it.
+TEST_F(TestContainer, APipeInTheFilesPlaceIsRefusedOrReplacedWithoutWaitingAtIt) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    testing_support::WatchedPipe pipe(dir / "pipe", testing_support::kPipePatience);
+    const std::string create = "create " + kProgId + " Shape1";
+    const std::string refused = "failed: cannot read " + pipe.path() + ": Invalid argument\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+        int status = 1;
+    } cases[] = {
+        {{create, "set Picture picture:" + pipe.path()},
+         "failed: cannot read the picture " + pipe.path() +
+             ": it is a pipe or a device, not a picture file\n"},
+        {{create, "setref Picture picture:" + pipe.path()},
+         "failed: cannot read the picture " + pipe.path() +
+             ": it is a pipe or a device, not a picture file\n"},
+        {{create, "mode run", "set HFileName \"" + pipe.path() + "\"", "get QuixError"},
+         "QuixError = -100\n",
+         0},
+        {{"load " + pipe.path()}, refused},
+        {{"show " + pipe.path()}, refused},
+        {{"--gui", create, "print " + pipe.path()}, "failed: the printer could not print\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = Container(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out << r.err;
+    }
+    Result script = Container({"--script", pipe.path()});
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err, "testcontainer: cannot read " + pipe.path() + ": Invalid argument\n");
+    EXPECT_FALSE(pipe.Opened()) << "a pipe was waited on";
+
+    const std::string saved = dir / "saved.txt", picture = dir / "form.png";
+    ASSERT_EQ(::mkfifo(saved.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+    Result r = Container({"--gui", create, "save " + saved, "form 10 10", "picture " + picture});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& file : {saved, picture}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+    }
+    EXPECT_EQ(ReadFile(saved).rfind("Begin " + kProgId + " Shape1\n", 0), 0u);
+    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+}
+
+// A picture file larger than any picture (a sparse one of 1 GiB here) is refused before it is
+// read, by value, by reference and as a backdrop, and the container says why.
+TEST_F(TestContainer, APictureFileLargerThanAnyPictureIsRefusedUnread) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::string huge = dir / "huge.png";
+    WriteFile(huge, "\x89PNG");
+    ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);
+    const std::string why =
+        huge + ": the file holds 1073741824 bytes, more than a picture file may";
+    const std::string create = "create " + kProgId + " Shape1";
+    Result r =
+        Container({"--gui", create, "set Picture picture:" + huge, "setref Picture picture:" + huge,
+                   "form 10 10", "backdrop 0 0 10 10 picture:" + huge});
+    EXPECT_EQ(r.status, 1);
+    std::istringstream lines(r.out);
+    std::vector<std::string> failed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("failed: ", 0) == 0) failed.push_back(line.substr(0, line.find(" (")));
+    }
+    EXPECT_EQ(failed, (std::vector<std::string>{"failed: cannot read the picture " + why,
+                                                "failed: cannot read the picture " + why,
+                                                "failed: cannot read " + why}))
+        << r.out;
 }
 
 TEST_F(TestContainer, LoadsSavedControlsWithoutInitNew) {

@@ -199,12 +199,16 @@ TEST_F(SavedLists, AListThatCannotBeReadSaysFileNotFoundAndKeepsThePanel) {
     testing_support::TempDir elsewhere;
     testing_support::WriteFile(elsewhere / "secret", "/etc/shadow\r\n");
     Save("gone");
+    Save("piped");
     fs::create_symlink(elsewhere / "secret", program / "link.kesto");
     Form2->list3.Refresh();
     Form2->Command4_Click();
     fs::remove(program / "gone.kesto");
+    // A pipe put in a listed file's place is refused at once, not waited on.
+    fs::remove(program / "piped.kesto");
+    testing_support::WatchedPipe pipe(program / "piped.kesto", testing_support::kPipePatience);
     Append("a", "/m/a.mp3");
-    for (const char* file : {"gone.kesto", "link.kesto"}) {
+    for (const char* file : {"gone.kesto", "link.kesto", "piped.kesto"}) {
         Load(file);
         auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u) << file;
@@ -214,6 +218,7 @@ TEST_F(SavedLists, AListThatCannotBeReadSaysFileNotFoundAndKeepsThePanel) {
         EXPECT_TRUE(Form2->list3.Visible());
         EXPECT_EQ(Column(Form2->List2), std::vector<std::string>{"/m/a.mp3"});
     }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
 }
 
 TEST_F(SavedLists, AListLongerThanThePlaylistFillsItAndSaysItCouldNotLoadTheRest) {

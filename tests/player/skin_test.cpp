@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/vb/Control.h"
 #include "platform/vb/Error.h"
@@ -222,6 +223,9 @@ TEST_F(SkinTest, ASkinTheChooserCannotApplyLeavesTheWindowShownAndUsable) {
               {.file = "BadColour", .skinName = "BadColour", .colour = "purple", .seed = 3});
     WriteSkin(program.path(),
               {.file = "NoPlace", .skinName = "NoPlace", .omit = {"PgL"}, .seed = 4});
+    WriteSkin(program.path(), {.file = "Piped", .skinName = "Piped", .seed = 5});
+    fs::remove(program / "Sk/Piped.jpg");
+    testing_support::WatchedPipe pipe(program / "Sk/Piped.jpg", testing_support::kPipePatience);
     Settings("Good");
     Start();
     float goodWidth = frmMain1->Width();
@@ -237,6 +241,8 @@ TEST_F(SkinTest, ASkinTheChooserCannotApplyLeavesTheWindowShownAndUsable) {
         {"NoPicture",
          "The skin \"NoPicture\" cannot be applied: the picture Sk/NoPicture.jpg cannot be used ("},
         {"NoPlace", "The skin \"NoPlace\" cannot be applied: [Settings] PgL is missing."},
+        {"Piped",
+         "The skin \"Piped\" cannot be applied: the picture Sk/Piped.jpg cannot be used ("},
     };
     for (const Case& c : cases) {
         Choose(frmSkin->ListSkin, c.name);
@@ -266,6 +272,7 @@ TEST_F(SkinTest, ASkinTheChooserCannotApplyLeavesTheWindowShownAndUsable) {
     }
     // A refused skin is not remembered.
     EXPECT_EQ(ReadFile(program / "Settings.ini"), "[Configuration]\r\nSkin=Good\r\n");
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
 }
 
 TEST_F(SkinTest, ASkinFromSkinsRevealsOnlyItsOwnPicturesAndIsNotRemembered) {
@@ -483,10 +490,13 @@ TEST_F(SkinTest, StoredNamesThatReachOutsideTheSkinFoldersAreTakenAsMissing) {
 // says which file and key it is.
 TEST_F(SkinTest, ValuesASkinCannotUseAreReportedWithTheirFileAndKey) {
     fs::create_directories(program / "Skins");
+    // A pipe in the place of the description or of a picture (`pipe`) is refused at once, as a
+    // file that cannot be read, and says so.
     struct Case {
         Skin skin;
         bool notAPicture;
         std::string said;
+        const char* pipe = nullptr;
     } cases[] = {
         {{.file = "Bad", .skinName = "Bad", .set = {{"PgT", "abc"}}},
          false,
@@ -515,17 +525,38 @@ TEST_F(SkinTest, ValuesASkinCannotUseAreReportedWithTheirFileAndKey) {
         {{.file = "Other", .skinName = "Other"},
          false,
          "the skin description " + (program / "Sk/Bad.ini") + " cannot be found"},
+        {{.file = "Bad", .skinName = "Bad"},
+         false,
+         "the skin description " + (program / "Sk/Bad.ini") +
+             " is no file that can be read; the window keeps its look",
+         "Sk/Bad.ini"},
+        {{.file = "Bad", .skinName = "Bad"},
+         false,
+         "Sk/Bad.ini: [SkinName] SkinName \"Bad\": the picture " + (program / "Sk/Bad.jpg") +
+             " cannot be used (",
+         "Sk/Bad.jpg"},
+        {{.file = "Bad", .skinName = "Bad"},
+         false,
+         "Sk/Bad.ini: [SkinName] SkinName \"Bad\": the picture " + (program / "Sk/Bad.bmp") +
+             " cannot be used (",
+         "Sk/Bad.bmp"},
     };
     for (const Case& c : cases) {
         fs::remove_all(program / "Sk");
         WriteSkin(program.path(), c.skin);
         if (c.notAPicture) WriteFile(program / "Sk/Bad.bmp", "this is text, not a picture");
+        std::optional<testing_support::WatchedPipe> pipe;
+        if (c.pipe) {
+            fs::remove(program / c.pipe);
+            pipe.emplace(program / c.pipe, testing_support::kPipePatience);
+        }
         Settings("Bad");
         testing::internal::CaptureStderr();
         Start();
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.said), std::string::npos) << c.said << "\n" << said;
         EXPECT_TRUE(frmMain1->Visible()) << c.said;
+        if (pipe) EXPECT_FALSE(pipe->Opened()) << c.pipe << " was waited on";
         UnloadAll();
     }
 }

@@ -1,5 +1,6 @@
 // Hotspot sets: the bytes of files and arrays, the records in memory, switching and the hit test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -144,6 +145,35 @@ TEST(Hotspots, ALoadReplacesTheSetAndAFailedOneLeavesIt) {
     EXPECT_EQ(LoadHotspotFile("/no/such/file.hsp", &set.count, &set.block, 1, 1), QUIX_E_FILE);
     EXPECT_EQ(LoadHotspotFile("", &set.count, &set.block, 1, 1), QUIX_E_FILE);
     EXPECT_EQ(set.block, loaded);
+}
+
+// A name from a control's property or a stored form: what is no regular file is refused without
+// waiting at its open (a pipe no one writes to would hold it for good), and a file larger than any
+// set is refused before it is read.
+TEST(Hotspots, AFileThatIsNoSetIsRefusedWithoutBeingWaitedOnOrRead) {
+    testing_support::TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "pipe.hsp", testing_support::kPipePatience);
+    const std::string huge = dir / "huge.hsp";
+    testing_support::WriteFile(huge, Bytes({Spot{}}));
+    ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);  // sparse: no disk used
+    struct Case {
+        std::string file;
+        short result;
+    } cases[] = {
+        {pipe.path(), QUIX_E_FILE},
+        {"/dev/zero", QUIX_E_FILE},
+        {dir.path(), QUIX_E_FILE},
+        {huge, QUIX_E_FORMAT},
+    };
+    Set set;
+    ASSERT_EQ(set.Load(Bytes({Spot{}})), QUIX_OK);
+    const HGLOBAL loaded = set.block;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadHotspotFile(c.file.c_str(), &set.count, &set.block, 1, 1), c.result)
+            << c.file;
+        EXPECT_EQ(set.block, loaded) << c.file;
+    }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
 }
 
 TEST(Hotspots, MalformedBytesAreRefusedWhole) {

@@ -19,6 +19,7 @@
 #include "platform/win/winmsg.h"
 #include "tests/shapectl/control_fixture.h"
 #include "tests/support/gdi_canvas.h"
+#include "tests/support/picture.h"
 #include "tests/support/window_cursor.h"
 
 using namespace shapectl_test;
@@ -36,14 +37,7 @@ ComPtr<IDispatch> PalettePicture() {
         WORD version = 0x300, count = 2;
         PALETTEENTRY entries[2] = {{0, 200, 0, 0}, {0, 0, 255, 0}};
     } log;
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
-    desc.bmp.hpal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
-    ComPtr<IDispatch> p;
-    OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE, p.outVoid());
-    return p;
+    return PictureOfImage(image, CreatePalette(reinterpret_cast<LOGPALETTE*>(&log)));
 }
 
 // A value as the events show it, without its type.

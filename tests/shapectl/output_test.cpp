@@ -103,6 +103,28 @@ TEST_F(Output, AHotspotFileLoadsTheSetAndAFailedLoadKeepsTheName) {
     EXPECT_EQ(control->m_hHotspots, nullptr);
 }
 
+// A pipe named as the hotspot file is refused at once, as a file that cannot be read is: it would
+// hold the control (and the form that sets the property) at its open for good.
+TEST_F(Output, AHotspotFileNameNamingAPipeIsRefusedWithoutWaiting) {
+    CatchBoxes();
+    std::string good = dir / "two.hsp";
+    testing_support::WriteFile(good, HotspotSetBytes({{0, 0, 10, 10, 1}, {5, 5, 20, 20, 2}}));
+    ASSERT_TRUE(Set(95, Variant::String(good)).ok());
+    testing_support::WatchedPipe pipe(dir / "pipe.hsp", testing_support::kPipePatience);
+    for (bool runTime : {true, false}) {
+        RunTime(runTime);
+        ASSERT_TRUE(Set(95, Variant::String(pipe.path())).ok());
+        EXPECT_EQ(control->m_QuixError.Load(), QUIX_E_FILE);
+        EXPECT_EQ(Value(95), "BSTR \"" + good + "\"");
+        RunTime(true);
+        EXPECT_EQ(Value(99), "I2 2");
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"QuixShape Hotspot File Load Error: Could not "
+                                              "process the hotspot file 48"})
+        << "said at design time only";
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
+
 TEST_F(Output, HotspotsComeFromByteArraysAndAddHotspotAndAreSwitched) {
     RunTime(true);
     ASSERT_TRUE(Call(Id("HResource"), {ByteArray(HotspotSetBytes({{0, 0, 4, 4, 7}}))}).ok());

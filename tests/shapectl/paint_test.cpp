@@ -10,6 +10,7 @@
 #include "platform/ole/oleauto.h"
 #include "platform/win/paint.h"
 #include "tests/shapectl/control_fixture.h"
+#include "tests/support/picture.h"
 #include "tests/support/reference_image.h"
 
 using namespace shapectl_test;
@@ -31,13 +32,7 @@ ComPtr<IDispatch> Checkerboard() {
             if (x < 8 && y < 4) image.setPixel(x, y, qRgb(255, 255, 255));
         }
     }
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
-    ComPtr<IDispatch> p;
-    OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE, p.outVoid());
-    return p;
+    return PictureOfImage(image);
 }
 
 // A property set by name: a whole number, a colour (0x00BBGGRR), a flag, a text or a picture.

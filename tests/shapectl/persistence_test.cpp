@@ -8,6 +8,7 @@
 #include "platform/ole/propbag.h"
 #include "shapectl/InstanceNumbers.h"
 #include "tests/shapectl/control_fixture.h"
+#include "tests/support/picture.h"
 
 using namespace shapectl_test;
 using platform::com::ComPtr;
@@ -183,16 +184,10 @@ std::string Expected(const Persisted& e, long value) {
     }
 }
 
-IDispatch* BitmapPicture(int w, int h, QRgb color) {
+ComPtr<IDispatch> BitmapPicture(int w, int h, QRgb color) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
-    IDispatch* p = nullptr;
-    OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&p));
-    return p;
+    return PictureOfImage(image);
 }
 
 }  // namespace
@@ -320,9 +315,8 @@ TEST_F(Persistence, SavesEveryPropertyInOrderAndLoadsItBack) {
     Load(Parse(text).get());
     EXPECT_EQ(control->m_props.GSteps, 18);
     EXPECT_EQ(control->m_props.WordWrap, FALSE);
-    IDispatch* picture = BitmapPicture(4, 3, qRgb(1, 2, 3));
-    ASSERT_TRUE(Set(Id("Frame3"), Variant::Dispatch(picture)).ok());
-    picture->Release();
+    ASSERT_TRUE(
+        Set(Id("Frame3"), Variant::Dispatch(BitmapPicture(4, 3, qRgb(1, 2, 3)).get())).ok());
     control->SetText("Saved shape");
     auto bag = Save();
 

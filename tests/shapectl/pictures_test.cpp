@@ -4,6 +4,7 @@
 #include "platform/gdi/qt.h"
 #include "platform/ole/oleauto.h"
 #include "tests/shapectl/control_fixture.h"
+#include "tests/support/picture.h"
 
 using namespace shapectl_test;
 using platform::com::ComPtr;
@@ -11,15 +12,15 @@ using platform::com::ComPtr;
 namespace {
 
 ComPtr<IDispatch> Picture(SHORT type) {
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = static_cast<UINT>(type);
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(qRgb(255, 255, 255));
     image.setPixel(1, 0, qRgb(255, 0, 0));
     image.setPixel(2, 1, qRgb(255, 0, 0));
+    if (type == PICTYPE_BITMAP) return PictureOfImage(image);
+    PICTDESC desc{};
+    desc.cbSizeofstruct = sizeof desc;
+    desc.picType = static_cast<UINT>(type);
     const BYTE records[] = {1, 2, 3};
-    if (type == PICTYPE_BITMAP) desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
     if (type == PICTYPE_METAFILE) desc.wmf.hmeta = SetMetaFileBitsEx(3, records);
     if (type == PICTYPE_ENHMETAFILE) desc.emf.hemf = SetEnhMetaFileBits(3, records);
     if (type == PICTYPE_ICON) {

@@ -52,9 +52,14 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-WatchedPipe::WatchedPipe(std::string path) : path_(std::move(path)) {
+WatchedPipe::WatchedPipe(std::string path, std::chrono::milliseconds patience)
+    : path_(std::move(path)) {
     if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path_);
-    watcher_ = std::thread([this] {
+    watcher_ = std::thread([this, patience] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!stop_ && std::chrono::steady_clock::now() - start < patience) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         while (!stop_) {
             // Opening the writing end without waiting works only while a reader has the pipe
             // open (or waits at its open, which this lets go on).

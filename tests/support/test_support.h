@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,13 @@ private:
 // A named pipe made at `path`, in a file's place, and a thread that watches whether anyone opens it
 // to read: it opens the other end whenever a reader waits at the open, so that the reader goes on
 // (and reads nothing) rather than waiting for ever, and notes that it did.
+// With `patience`, the watcher first lets that long pass: a reader that opens the pipe without
+// waiting and lets it go at once is not seen, and one that still waits at its open then is let go
+// (so a call that would wait for ever fails its test rather than hangs it) and seen.
 class WatchedPipe {
 public:
-    explicit WatchedPipe(std::string path);
+    explicit WatchedPipe(std::string path,
+                         std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     ~WatchedPipe();
     WatchedPipe(const WatchedPipe&) = delete;
     WatchedPipe& operator=(const WatchedPipe&) = delete;
@@ -59,6 +64,10 @@ private:
     std::atomic<bool> stop_{false};
     std::thread watcher_;
 };
+
+// The patience of a WatchedPipe for a call that must never wait at the pipe: far longer than a
+// refusal takes.
+inline constexpr std::chrono::seconds kPipePatience{2};
 
 // A folder in memory for files a test rewrites often (/dev/shm where it can be written; "" for
 // the system's temporary folder otherwise): a flush to disk costs nothing there.

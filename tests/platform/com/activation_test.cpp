@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/bstr.h"
+#include "platform/com/resources.h"
+#include "platform/com/typeinfo.h"
 #include "tests/platform/com/com_test_support.h"
+#include "tests/support/test_support.h"
 
 using com_test::kCounterClsid;
 using platform::com::ComPtr;
@@ -138,4 +141,25 @@ TEST(Modules, NameTheirFilesAndFindOnlyExportedSymbols) {
     HMODULE program = platform::com::ModuleOfAddress(reinterpret_cast<const void*>(&LoadLibraryA));
     EXPECT_NE(platform::com::ModulePath(program), std::string(self)) << "that is the COM library";
     EXPECT_EQ(platform::com::ModulePath(program), platform::com::SystemServerPath());
+}
+
+// A module's or a type library's path comes from the registry: a pipe in its place (or a device)
+// is refused at once, never handed to the loader or read, which would wait at its open for good.
+TEST_F(Activation, APipeOrADeviceInAModulesPlaceIsRefusedWithoutWaitingAtIt) {
+    testing_support::WatchedPipe pipe(dir / "server.so", testing_support::kPipePatience);
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+        EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr) << path;
+        EXPECT_FALSE(platform::com::ReadModuleResource(path, "TYPELIB", 1)) << path;
+        ComPtr<ITypeLib> lib;
+        EXPECT_EQ(LoadTypeLib(Utf16(path).c_str(), lib.out()), TYPE_E_CANTLOADLIBRARY) << path;
+        EXPECT_EQ(LoadTypeLib(Utf16(path + "\\2").c_str(), lib.out()), TYPE_E_CANTLOADLIBRARY)
+            << path;
+        RegisterServer(kCounterClsid, path, "");
+        ComPtr<IUnknown> p;
+        EXPECT_EQ(CoCreateInstance(kCounterClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   p.outVoid()),
+                  CO_E_DLLNOTFOUND)
+            << path;
+    }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
 }

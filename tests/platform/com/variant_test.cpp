@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "platform/com/bstr.h"
+#include "platform/com/members.h"
 
 using platform::com::Bstr;
 using platform::com::Describe;
 using platform::com::Utf16;
 using platform::com::Utf8;
 using platform::com::Variant;
+using platform::com::VisitMember;
 
 TEST(Bstr, KeepsLengthEmbeddedZerosAndUnicode) {
     Bstr empty("");
@@ -180,4 +184,34 @@ TEST(VariantChangeType, TakesAnObjectsDefaultValueAndCountsReferences) {
         EXPECT_EQ(answer.refs, 4u);
     }
     EXPECT_EQ(answer.refs, 1u);
+}
+
+TEST(VisitMember, MovesEachMembersValueIntoItsVariantAndBack) {
+    SHORT i2 = -2;
+    LONG i4 = -70000;
+    DWORD ui4 = 0x8000000F;  // a system colour: all 32 bits, unsigned
+    BOOL flag = 5;           // any value but 0 is TRUE
+    float r4 = 1.5f;
+    CY cy{12345};
+    std::string text = "tab\there";
+    const std::tuple<VARTYPE, void*, const char*> cases[] = {
+        {VT_I2, &i2, "I2 -2"},
+        {VT_I4, &i4, "I4 -70000"},
+        {VT_UI4, &ui4, "UI4 2147483663"},
+        {VT_BOOL, &flag, "BOOL True"},
+        {VT_R4, &r4, "R4 1.5"},
+        {VT_CY, &cy, "CY 1.2345"},
+        {VT_BSTR, &text, "BSTR \"tab\there\""}};
+    for (const auto& [vt, member, described] : cases) {
+        SCOPED_TRACE(described);
+        Variant made, back;
+        ASSERT_TRUE(VisitMember(vt, [&]<class M>(M) {
+            made = M::Make(*static_cast<typename M::Type*>(member));
+            back = M::Make(M::Get(made.get()));
+        }));
+        EXPECT_EQ(made.vt(), vt);
+        EXPECT_EQ(Describe(made.get()), described);
+        EXPECT_EQ(Describe(back.get()), described);
+    }
+    EXPECT_FALSE(VisitMember(VT_R8, [](auto) { FAIL() << "no member holds a VT_R8"; }));
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
 #include "tests/support/media_files.h"
 
 using platform::gdi::DecodePicture;
@@ -51,5 +55,28 @@ TEST(DecodePicture, RefusesAClaimedSizeBeforeAllocatingIt) {
         std::string why;
         EXPECT_TRUE(DecodePicture(c.bytes, nullptr, &why).isNull()) << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+}
+
+// A loader refuses a file larger than kMaxPictureFileBytes before reading it: the bound holds the
+// largest file a picture within the limits needs, an uncompressed bitmap of 32 bits a pixel with
+// the largest header, and no more than 16 MiB beside it.
+TEST(PictureFiles, TheBoundHoldsTheLargestBitmapWithinTheLimitsAndLittleMore) {
+    const std::uint64_t largestBitmap =
+        14 + 124 + 4 * static_cast<std::uint64_t>(platform::gdi::kMaxPicturePixels);
+    EXPECT_GE(platform::gdi::kMaxPictureFileBytes, largestBitmap);
+    EXPECT_LE(platform::gdi::kMaxPictureFileBytes, largestBitmap + (16 << 20));
+    struct Case {
+        int error;
+        std::string why;
+    } cases[] = {
+        {EFBIG, "the file holds 1073741824 bytes, more than a picture file may (" +
+                    std::to_string(platform::gdi::kMaxPictureFileBytes) + ")"},
+        {EISDIR, "it is a folder, not a picture file"},
+        {EINVAL, "it is a pipe or a device, not a picture file"},
+        {ENOENT, std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::gdi::WhyPictureFileUnread(c.error, 1 << 30), c.why);
     }
 }

@@ -101,4 +101,23 @@ TEST(Printers, APrinterWithoutAFileOrOfNoNameFails) {
     EXPECT_EQ(EndPage(dc), SP_ERROR);
     EXPECT_EQ(EndDoc(dc), SP_ERROR);
     DeleteDC(dc);
+
+    // A pipe or a device named as the file, given at the start or by the document: refused, never
+    // opened (a pipe no one reads would hold the printing at its open for good).
+    testing_support::TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "out.pdf", testing_support::kPipePatience);
+    for (const std::string& file : {pipe.path(), std::string("/dev/null")}) {
+        dc = CreateDCA(nullptr, kPdfPrinter, file.c_str(), nullptr);
+        PaintRect(dc, 0, 0, 5, 5, RGB(0, 0, 0));
+        EXPECT_EQ(EndPage(dc), SP_ERROR) << file;
+        EXPECT_EQ(EndDoc(dc), SP_ERROR) << file;
+        DeleteDC(dc);
+        dc = CreateDCA(nullptr, kPdfPrinter, nullptr, nullptr);
+        DOCINFOA info{sizeof(DOCINFOA), "Piped", file.c_str(), nullptr, 0};
+        StartDocA(dc, &info);
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_EQ(EndDoc(dc), SP_ERROR) << file;
+        DeleteDC(dc);
+    }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
 }

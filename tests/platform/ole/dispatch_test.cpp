@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/com/dispatch.h"
 #include "platform/ole/oleauto.h"
 #include "platform/ole/site.h"
@@ -150,6 +152,24 @@ TEST_F(Hosted, TellsTheContainerAndReadsItsAmbientProperties) {
     EXPECT_EQ(alone->AmbientDisplayName(), "");
     EXPECT_FALSE(alone->LockInPlaceActive(TRUE));
     alone->InternalRelease();
+}
+
+TEST_F(Hosted, ReadsAnAmbientColourGivenUnsignedOrSigned) {
+    // A system colour has its top bit set: as an unsigned number it is beyond the signed range,
+    // and it still reaches the control whole.
+    const std::pair<Variant, OLE_COLOR> cases[] = {
+        {Variant::UI4(0x8000000F), 0x8000000F},
+        {Variant::I4(static_cast<LONG>(0x8000000F)), 0x8000000F},
+        {Variant::UI4(0x00C0C0C0), 0x00C0C0C0},
+        {Variant::I4(0x00FF00), 0x00FF00},
+    };
+    for (const auto& [given, colour] : cases) {
+        SCOPED_TRACE(platform::com::Describe(given.get()));
+        host.Site().SetAmbient(DISPID_AMBIENT_BACKCOLOR, given);
+        EXPECT_EQ(control->AmbientBackColor(), colour);
+        host.Site().SetAmbient(DISPID_AMBIENT_FORECOLOR, given);
+        EXPECT_EQ(control->AmbientForeColor(), colour);
+    }
 }
 
 TEST_F(Hosted, FiresEventsIntoTheContainersSinkUnlessFrozen) {

@@ -10,6 +10,7 @@
 #include "platform/ole/propbag.h"
 #include "platform/ole/site.h"
 #include "tests/platform/ole/test_control.h"
+#include "tests/support/picture.h"
 
 using ole_test::TestControl;
 using platform::com::ComPtr;
@@ -34,16 +35,10 @@ struct Control {
     }
 };
 
-IPicture* Bitmap(int w, int h, QRgb color) {
+ComPtr<IPicture> Bitmap(int w, int h, QRgb color) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = platform::gdi::BitmapFromImage(image);
-    IPicture* p = nullptr;
-    OleCreatePictureIndirect(&desc, IID_IPicture, TRUE, reinterpret_cast<void**>(&p));
-    return p;
+    return PictureOfImage(image).Query<IPicture>(IID_IPicture);
 }
 
 }  // namespace
@@ -87,9 +82,7 @@ TEST(TextPropertyBag, WritesATextThatReadsBackTheSame) {
     EXPECT_EQ(write("Number", Variant::I4(7)), S_OK) << "replaces in place";
     EXPECT_EQ(write("bad name", Variant::I2(1)), E_INVALIDARG);
     EXPECT_EQ(write("Nothing", Variant::Error(DISP_E_PARAMNOTFOUND)), E_INVALIDARG);
-    IPicture* picture = Bitmap(2, 1, qRgb(10, 20, 30));
-    EXPECT_EQ(write("Picture", Variant::Unknown(picture)), S_OK);
-    picture->Release();
+    EXPECT_EQ(write("Picture", Variant::Unknown(Bitmap(2, 1, qRgb(10, 20, 30)).get())), S_OK);
     IFont* font = nullptr;
     OleCreateFontIndirect(nullptr, IID_IFont, reinterpret_cast<void**>(&font));
     font->put_Bold(TRUE);
@@ -230,7 +223,7 @@ TEST(PropertyExchange, SavesLoadsAndResetsThroughTheControl) {
     a.control->level = 99;  // stored values are not checked on the way out or in
     a.control->flag = TRUE;
     a.control->SetText("Shape one");
-    a.control->picture.m_pPict = ComPtr<IPicture>::Attach(Bitmap(3, 2, qRgb(255, 0, 0)));
+    a.control->picture.m_pPict = Bitmap(3, 2, qRgb(255, 0, 0));
     auto bag = platform::ole::CreateTextPropertyBag();
     ASSERT_EQ(a.host.Save(bag.get(), false), S_OK);
     EXPECT_FALSE(a.control->IsModified());

@@ -2,6 +2,7 @@
 // claims a size the picture cannot have.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ole/oleauto.h"
 #include "tests/support/media_files.h"
@@ -26,4 +27,19 @@ TEST(PictureLoaders, RefuseAClaimedSizeThatCannotBe) {
     EXPECT_TRUE(LoadPictureFile(dir / "FINE.BMP")) << "the name matched without regard to case";
     ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
     EXPECT_FALSE(LoadPictureFile(dir / "pipe.bmp")) << "a pipe is no picture and is not waited on";
+}
+
+// A file larger than any picture (a sparse one of 1 GiB here) is refused before it is read, of
+// every kind, and says why.
+TEST(PictureLoaders, RefuseAFileLargerThanAnyPictureUnread) {
+    testing_support::TempDir dir;
+    const std::string huge = dir / "huge.png";
+    testing_support::WriteFile(huge, testing_support::PngClaiming(1, 1));
+    ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);
+    for (const char* kind : {"bitmap", "icon", "metafile", "emf"}) {
+        std::string why;
+        EXPECT_FALSE(LoadPictureFile(huge, kind, &why)) << kind;
+        EXPECT_EQ(why.rfind("the file holds 1073741824 bytes, more than a picture file may", 0), 0u)
+            << kind << ": " << why;
+    }
 }

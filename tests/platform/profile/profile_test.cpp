@@ -196,6 +196,22 @@ TEST(WritePrivateProfileString, ReportsFailure) {
     EXPECT_EQ(ReadFile(file), "[s]\nk=old\n");
 }
 
+// A pipe or a device in an INI file's place is read as no file and written as a file that cannot
+// be written, without waiting at its open; the pipe stays.
+TEST(WritePrivateProfileString, APipeOrADeviceIsNeitherReadNorWrittenNorWaitedOn) {
+    TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "Settings.ini", testing_support::kPipePatience);
+    for (const std::string& file : {pipe.path(), std::string("/dev/zero")}) {
+        EXPECT_EQ(Get(file, "Configuration", "Skin"), "DEF") << file;
+        EXPECT_FALSE(WritePrivateProfileStringA("Configuration", "Skin", "x", file.c_str()))
+            << file;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
+
 TEST(WritePrivateProfileString, WritesBytesAsGiven) {
     TempDir dir;
     std::string file = dir / "a.ini";
@@ -334,4 +350,66 @@ TEST(GetPrivateProfileString, AFileChangedInTheSecondItIsReadIsReadAgain) {
     ASSERT_EQ(::pwrite(fd, "[s]\nk=new\n", 10, 0), 10);
     ::close(fd);
     EXPECT_EQ(Get(file, "s", "k"), "new");
+}
+
+// A description far larger than a few kilobytes (8 MB of filler sections before the keys asked)
+// is read and indexed once for all its keys, like any other file.
+TEST_F(KeptFiles, ALargeFileIsReadOnceForEveryQuestion) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < (8u << 20); ++i) {
+        text += "[Filler" + std::to_string(i) + "]\r\nkey=value of filler\r\n";
+    }
+    text += "[Settings]\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    std::string file = dir / "Large.ini";
+    WriteFile(file, text);
+    size_t reads = platform::profile::FileReadsForTest();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Get(file, "Settings", ("Key" + std::to_string(i)).c_str()), std::to_string(i));
+    }
+    EXPECT_EQ(Get(file, "Filler7", "key"), "value of filler");
+    EXPECT_EQ(platform::profile::FileReadsForTest(), reads + 1);
+}
+
+// The files kept are bounded by what they cost together: the one used least recently gives way.
+TEST_F(KeptFiles, WhatIsKeptStaysWithinItsBoundTheLeastRecentlyUsedGivingWay) {
+    TempDir dir;
+    const std::string a = dir / "a.ini", b = dir / "b.ini";
+    WriteFile(a, "[s]\nk=a\n" + std::string(10000, ';') + "\n");
+    WriteFile(b, "[s]\nk=b\n" + std::string(10000, ';') + "\n");
+    auto readsFor = [&](std::initializer_list<std::string> files) {
+        size_t reads = platform::profile::FileReadsForTest();
+        for (const std::string& f : files) Get(f, "s", "k");
+        return platform::profile::FileReadsForTest() - reads;
+    };
+    EXPECT_EQ(readsFor({a, b, a, b}), 2u) << "both kept";
+    platform::profile::SetCacheBudgetForTest(15000);  // room for one of them
+    EXPECT_EQ(readsFor({a, a, b, b}), 2u);
+    EXPECT_EQ(readsFor({a, b, a}), 3u) << "each gave way to the other";
+    platform::profile::SetCacheBudgetForTest(0);
+    EXPECT_EQ(Get(a, "s", "k"), "a");
+    EXPECT_EQ(Get(b, "s", "k"), "b");
+}
+
+// A file larger than any INI file (a sparse one of 1 GiB here) is neither read nor written, and
+// stderr says why, once while it stays as it is.
+TEST_F(KeptFiles, AFileTooLargeForAnIniFileIsNeitherReadNorWrittenAndSaysSo) {
+    TempDir dir;
+    std::string file = dir / "huge.ini";
+    WriteFile(file, "[s]\nk=v\n");
+    ASSERT_EQ(::truncate(file.c_str(), 1LL << 30), 0);
+    size_t reads = platform::profile::FileReadsForTest();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Get(file, "s", "k"), "DEF");
+    EXPECT_EQ(Get(file, "s", "other"), "DEF");
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "new", file.c_str()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string tooLarge =
+        "profile: " + file + " holds 1073741824 bytes, more than the 16 MiB an INI file may hold: ";
+    EXPECT_EQ(said, tooLarge + "it is not read, and every value asked of it is the default\n" +
+                        tooLarge + "nothing is written to it\n");
+    EXPECT_EQ(platform::profile::FileReadsForTest(), reads);
+    EXPECT_EQ(StatOf(file).st_size, 1LL << 30);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -136,4 +137,34 @@ TEST(LoadPicture, ReadsPicturesAndCursorsAndRefusesTheRest) {
     }
     EXPECT_EQ(ErrorOf([&] { vb::LoadPicture(dir / "missing.bmp"); }), vb::vbErrFileNotFound);
     EXPECT_TRUE(vb::LoadPicture("").IsNone());
+}
+
+// A pipe, a device or a folder in a picture's place is no file that can be read: refused at once
+// (a pipe no one writes to would hold the load at its open for good).
+TEST(LoadPicture, APipeADeviceOrAFolderIsAnAccessErrorWithoutWaitingAtIt) {
+    TempDir dir;
+    testing_support::WatchedPipe pipe(dir / "skin.bmp", testing_support::kPipePatience);
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero"), dir.path()}) {
+        EXPECT_EQ(ErrorOf([&] { vb::LoadPicture(path); }), vb::vbErrPathFileAccess) << path;
+    }
+    EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
+
+// A file larger than any picture (a sparse one of 1 GiB here) is an invalid picture, refused
+// before it is read.
+TEST(LoadPicture, AFileLargerThanAnyPictureIsInvalidUnread) {
+    TempDir dir;
+    const std::string huge = dir / "skin.jpg";
+    WriteFile(huge, "\xff\xd8\xff");
+    ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);
+    try {
+        vb::LoadPicture(huge);
+        ADD_FAILURE() << "a file of 1 GiB was taken as a picture";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.Number(), vb::vbErrInvalidPicture);
+        EXPECT_NE(std::string(e.what()).find(
+                      ": the file holds 1073741824 bytes, more than a picture file may"),
+                  std::string::npos)
+            << e.what();
+    }
 }
