@@ -716,8 +716,9 @@ void frmMain1::Rem_Click() {
 }
 
 void frmMain1::shut_Click() {
-    // sysoff.exe of the original is the program "sysoff" here. Missing or not startable, it is
-    // passed over: nothing is shown and the player goes on.
+    // Shut Down starts the program "sysoff" of the program folder (a Windows executable name
+    // without its suffix). Missing or not startable, it is passed over: nothing is shown and the
+    // player goes on.
     vb::ResumeNext([&] { vb::Shell(vb::App::Path() + "/" + "sysoff", vb::vbNormalFocus); });
 }
 

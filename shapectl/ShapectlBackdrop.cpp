@@ -2,7 +2,7 @@
 // registration as its client, the reports of the control's place, visibility and z-level, the
 // client's commands, and the redraw path that every property setter and method takes.
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - The control's position rectangle is its window's place in its parent window's client
 //   coordinates (once the control sits on a host, the host window's), so the host rectangle is
 //   where the control shows on the host's drawing context. Without a window it is the place the

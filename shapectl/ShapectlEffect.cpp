@@ -1,7 +1,7 @@
 // CShapectlCtrl: the effect worker that shows a paint's image, its control side (start, priority,
 // pause, resume, abort, stop, destroy) and the completion step with the Notify event.
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - A thread of this system cannot be suspended from outside. Suspension is the gate of
 //   platform::base::WorkerThread, which the worker passes before its procedure runs and the
 //   drawing library passes between the steps of an effect; so a paused worker stops at its next

@@ -2,7 +2,7 @@
 // palette), the invalidation that lets a see-through control show what lies behind it, and the
 // metafile rendering.
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - The mouse events' points are the window's client pixels, as the stock events' OLE_XPOS_PIXELS
 //   and OLE_YPOS_PIXELS say; a container shows them in its own units.
 // - The framework (platform/ole/olectl.h) fires MouseDown, MouseUp, Click and DblClick from the

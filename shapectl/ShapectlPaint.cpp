@@ -1,7 +1,7 @@
 // CShapectlCtrl: the paint pipeline (its window's messages and the invalidation that lets a
 // see-through control show what lies behind it are in ShapectlMessages.cpp).
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - The control is windowed while in-place active (platform/ole/olectl.h): its window is a child
 //   window of the container's form that draws into the form's surface, the graphics layer's
 //   per-form backing bitmap. "The output DC" of a paint is the context the paint is given: in a

@@ -37,66 +37,6 @@ using platform::com::Variant;
 
 namespace {
 
-bool Unquote(const std::string& s, std::string* out) {
-    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
-    out->clear();
-    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-        char c = s[i];
-        if (c != '\\') {
-            *out += c;
-            continue;
-        }
-        if (i + 2 >= s.size()) return false;
-        char e = s[++i];
-        switch (e) {
-            case 'n':
-                *out += '\n';
-                break;
-            case 'r':
-                *out += '\r';
-                break;
-            case 't':
-                *out += '\t';
-                break;
-            case '\\':
-                *out += '\\';
-                break;
-            case '"':
-                *out += '"';
-                break;
-            default:
-                return false;
-        }
-    }
-    return true;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + "\"";
-}
-
 bool SameWord(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -291,7 +231,7 @@ bool ParseValue(const std::string& text, Variant* value, std::string* error) {
     if (text.empty()) return Refuse(error, "missing value");
     if (text.front() == '"') {
         std::string s;
-        if (!Unquote(text, &s)) return Refuse(error, "bad text " + text);
+        if (!platform::ole::UnquoteText(text, &s)) return Refuse(error, "bad text " + text);
         *value = Variant::String(s);
         return true;
     }
@@ -324,7 +264,7 @@ std::string FormatValue(const VARIANT& v) {
         case VT_BOOL:
             return v.boolVal ? "True" : "False";
         case VT_BSTR:
-            return Quote(platform::com::Utf8(v.bstrVal));
+            return platform::ole::QuoteText(platform::com::Utf8(v.bstrVal));
         case VT_DISPATCH:
         case VT_UNKNOWN: {
             if (!v.punkVal) return "nothing";
@@ -430,11 +370,11 @@ void Container::Settle() {
     SettleWindows(form_ ? form_->Handle() : nullptr, windows);
 }
 
-bool Container::MakeForm(const std::vector<std::string>& args) {
+bool Container::MakeForm(const Call& call) {
+    const auto& args = call.args;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return Fail("the form needs --gui");
     }
-    if (args.size() < 3 || args.size() > 4) return Fail("usage: form <width> <height> [<colour>]");
     int size[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         auto r =
@@ -459,12 +399,9 @@ bool Container::MakeForm(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::Place(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (!form_) return Fail("no form");
-    if (args.size() != 5) return Fail("usage: place <x> <y> <width> <height>");
-    std::optional<RECT> pos = ParseRect(args, 0);
+bool Container::Place(const Call& call) {
+    Control* c = current_;
+    std::optional<RECT> pos = ParseRect(call.args, 0);
     if (!pos) return Fail("bad rectangle");
     HRESULT hr = c->host->Activate(form_->Handle(), *pos);
     if (FAILED(hr)) return Fail("cannot place " + c->name + ": " + Hex(hr));
@@ -482,12 +419,8 @@ bool Container::Place(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::MakeBackdrop(const std::vector<std::string>& args) {
-    if (!form_) return Fail("no form");
-    if (args.size() != 5 && args.size() != 6 && args.size() != 7) {
-        return Fail(
-            "usage: backdrop <x> <y> <width> <height> [<colour1> <colour2>|picture:<file>]");
-    }
+bool Container::MakeBackdrop(const Call& call) {
+    const auto& args = call.args;
     std::optional<RECT> pos = ParseRect(args, 1);
     if (!pos) return Fail("bad rectangle");
     auto host = backdrop::BackdropHost::Create();
@@ -511,8 +444,7 @@ bool Container::MakeBackdrop(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::Wait() {
-    if (!form_) return Fail("no form");
+bool Container::Wait(const Call&) {
     Settle();
     for (auto& c : controls_) {
         HWND window = c->host->Window();
@@ -528,9 +460,8 @@ bool Container::Wait() {
     return true;
 }
 
-bool Container::WritePicture(const std::vector<std::string>& args) {
-    if (!form_) return Fail("no form");
-    if (args.size() < 2 || args.size() > 3) return Fail("usage: picture <file> [<name>]");
+bool Container::WritePicture(const Call& call) {
+    const auto& args = call.args;
     QImage image = form_->Picture();
     if (args.size() == 3) {
         Control* found = nullptr;
@@ -552,8 +483,8 @@ bool Container::Fail(const std::string& why) {
     return false;
 }
 
-Container::Control* Container::Current() {
-    return current_;
+bool Container::Misused(const Call& call) {
+    return Fail(call.command.Usage());
 }
 
 DISPID Container::Member(Control& c, const std::string& text) {
@@ -585,30 +516,42 @@ bool Container::Report(const std::string& member, const InvokeResult& r, const G
     return false;
 }
 
-bool Container::Register(const std::vector<std::string>& args, const char* entry) {
-    if (args.size() != 2) return Fail("usage: " + args[0] + " <library>");
-    HMODULE module = LoadLibraryA(args[1].c_str());
-    if (!module) return Fail("cannot load " + args[1]);
-    auto fn = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, entry));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    FreeLibrary(module);
-    if (!fn) return Fail(args[1] + " has no " + entry);
-    if (FAILED(hr)) return Fail(std::string(entry) + " returned " + Hex(hr));
-    out_ << args[0] << "ed " << args[1] << "\n";
+bool Container::Register(const Call& call) {
+    if (!RunServerEntry(call.args[1], "DllRegisterServer")) return false;
+    out_ << "registered " << call.args[1] << "\n";
     return true;
 }
 
-bool Container::Create(const std::vector<std::string>& args, bool initNew) {
-    if (args.size() < 2 || args.size() > 3) return Fail("usage: create <ProgID|{CLSID}> [<name>]");
+bool Container::Unregister(const Call& call) {
+    if (!RunServerEntry(call.args[1], "DllUnregisterServer")) return false;
+    out_ << "unregistered " << call.args[1] << "\n";
+    return true;
+}
+
+bool Container::RunServerEntry(const std::string& library, const char* entry) {
+    HMODULE module = LoadLibraryA(library.c_str());
+    if (!module) return Fail("cannot load " + library);
+    auto fn = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, entry));
+    HRESULT hr = fn ? fn() : E_FAIL;
+    FreeLibrary(module);
+    if (!fn) return Fail(library + " has no " + entry);
+    if (FAILED(hr)) return Fail(std::string(entry) + " returned " + Hex(hr));
+    return true;
+}
+
+bool Container::Create(const Call& call) {
+    return MakeControl(call.args[1], call.args.size() == 3 ? call.args[2] : "Control1", true);
+}
+
+bool Container::MakeControl(const std::string& className, const std::string& name, bool initNew) {
     CLSID clsid;
-    if (!ParseClass(args[1], &clsid)) return Fail("unknown class " + args[1]);
-    std::string name = args.size() == 3 ? args[2] : "Control1";
+    if (!ParseClass(className, &clsid)) return Fail("unknown class " + className);
     auto c = std::make_unique<Control>();
     c->name = name;
-    c->className = args[1];
+    c->className = className;
     c->host = std::make_unique<platform::ole::HostedControl>();
     HRESULT hr = c->host->Create(clsid, name, false);
-    if (FAILED(hr)) return Fail("cannot create " + args[1] + ": " + Hex(hr));
+    if (FAILED(hr)) return Fail("cannot create " + className + ": " + Hex(hr));
     c->host->JoinContainer(objects_.get());
     c->host->Events().onEvent = [this, n = name](const platform::ole::EventSink::Event& e) {
         out_ << "event " << n << "." << e.name;
@@ -643,10 +586,17 @@ bool Container::Create(const std::vector<std::string>& args, bool initNew) {
     return true;
 }
 
-bool Container::Set(const std::vector<std::string>& args, bool byReference) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() != 3) return Fail("usage: " + args[0] + " <member> <value>");
+bool Container::Set(const Call& call) {
+    return Put(call, false);
+}
+
+bool Container::SetRef(const Call& call) {
+    return Put(call, true);
+}
+
+bool Container::Put(const Call& call, bool byReference) {
+    const auto& args = call.args;
+    Control* c = current_;
     DISPID id = Member(*c, args[1]);
     if (id == DISPID_UNKNOWN) return Fail("no member " + args[1]);
     Given given{args[2], Variant()};
@@ -657,10 +607,9 @@ bool Container::Set(const std::vector<std::string>& args, bool byReference) {
                   &given);
 }
 
-bool Container::Get(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() != 2) return Fail("usage: get <member>");
+bool Container::Get(const Call& call) {
+    const auto& args = call.args;
+    Control* c = current_;
     DISPID id = Member(*c, args[1]);
     if (id == DISPID_UNKNOWN) return Fail("no member " + args[1]);
     auto r = platform::com::GetProperty(c->host->Dispatch(), id);
@@ -669,10 +618,9 @@ bool Container::Get(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::CallMethod(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() < 2) return Fail("usage: call <member> [<value> ...]");
+bool Container::CallMethod(const Call& call) {
+    const auto& args = call.args;
+    Control* c = current_;
     DISPID id = Member(*c, args[1]);
     if (id == DISPID_UNKNOWN) return Fail("no member " + args[1]);
     std::vector<Variant> values;
@@ -706,13 +654,10 @@ bool Container::CallMethod(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::Save(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() < 2 || args.size() > 3 ||
-        (args.size() == 3 && args[2] != "all" && args[2] != "changed")) {
-        return Fail("usage: save <file> [all|changed]");
-    }
+bool Container::Save(const Call& call) {
+    const auto& args = call.args;
+    Control* c = current_;
+    if (args.size() == 3 && args[2] != "all" && args[2] != "changed") return Misused(call);
     auto bag = platform::ole::CreateTextPropertyBag();
     HRESULT hr = c->host->Save(bag.get(), args.size() == 2 || args[2] == "all");
     if (FAILED(hr)) return Fail("Save: " + Hex(hr));
@@ -726,8 +671,8 @@ bool Container::Save(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::Load(const std::vector<std::string>& args) {
-    if (args.size() < 2 || args.size() > 3) return Fail("usage: load <file> [<name>]");
+bool Container::Load(const Call& call) {
+    const auto& args = call.args;
     std::optional<std::string> bytes = platform::files::ReadFile(args[1]);
     if (!bytes) return Fail("cannot read " + args[1] + ": " + std::strerror(errno));
     std::istringstream file(*bytes);
@@ -752,19 +697,17 @@ bool Container::Load(const std::vector<std::string>& args) {
     auto bag = platform::ole::ParseTextPropertyBag(body, &error);
     if (!bag) return Fail(args[1] + ": " + error);
     std::string name = args.size() == 3 ? args[2] : words[2];
-    if (!Create({"create", words[1], name}, false)) return false;
+    if (!MakeControl(words[1], name, false)) return false;
     HRESULT hr = current_->host->Load(bag.get());
     if (FAILED(hr)) return Fail("Load: " + Hex(hr));
     out_ << "loaded " << name << " from " << args[1] << "\n";
     return true;
 }
 
-bool Container::Print(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() != 2) return Fail("usage: print <file>|printer:[<name>]");
+bool Container::Print(const Call& call) {
+    Control* c = current_;
     if (!qApp) return Fail("printing needs --gui");
-    std::string target = args[1];
+    std::string target = call.args[1];
     HDC dc = nullptr;
     if (target.rfind("printer:", 0) == 0) {
         target = target.substr(8);
@@ -794,10 +737,10 @@ bool Container::Print(const std::vector<std::string>& args) {
 using platform::gdi::HimetricFromPixels;
 using platform::gdi::PixelsFromHimetric;
 
-bool Container::View(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
-    if (args.size() != 2 && args.size() != 4) return Fail("usage: view <file> [<width> <height>]");
+bool Container::View(const Call& call) {
+    const auto& args = call.args;
+    Control* c = current_;
+    if (args.size() == 3) return Misused(call);
     auto view = ComPtr<IUnknown>(c->host->Object()).Query<IViewObject2>(IID_IViewObject2);
     if (!view) return Fail(c->name + " has no view");
     SIZEL extent{0, 0};
@@ -856,9 +799,8 @@ bool Container::View(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::ColourSet() {
-    Control* c = Current();
-    if (!c) return Fail("no control");
+bool Container::ColourSet(const Call&) {
+    Control* c = current_;
     auto view = ComPtr<IUnknown>(c->host->Object()).Query<IViewObject>(IID_IViewObject);
     if (!view) return Fail(c->name + " has no view");
     LOGPALETTE* set = nullptr;
@@ -881,9 +823,8 @@ bool Container::ColourSet() {
     return true;
 }
 
-bool Container::Verbs() {
-    Control* c = Current();
-    if (!c) return Fail("no control");
+bool Container::Verbs(const Call&) {
+    Control* c = current_;
     auto ole = ComPtr<IUnknown>(c->host->Object()).Query<IOleObject>(IID_IOleObject);
     ComPtr<IEnumOLEVERB> verbs;
     HRESULT hr = ole ? ole->EnumVerbs(verbs.out()) : E_NOINTERFACE;
@@ -897,14 +838,13 @@ bool Container::Verbs() {
     return true;
 }
 
-bool Container::Verb(const std::vector<std::string>& args) {
-    Control* c = Current();
-    if (!c) return Fail("no control");
+bool Container::Verb(const Call& call) {
+    const auto& args = call.args;
+    Control* c = current_;
     LONG number = 0;
-    if (args.size() != 2 ||
-        std::from_chars(args[1].data(), args[1].data() + args[1].size(), number).ec !=
-            std::errc()) {
-        return Fail("usage: verb <number>");
+    if (std::from_chars(args[1].data(), args[1].data() + args[1].size(), number).ec !=
+        std::errc()) {
+        return Misused(call);
     }
     auto ole = ComPtr<IUnknown>(c->host->Object()).Query<IOleObject>(IID_IOleObject);
     if (!ole) return Fail(c->name + " has no verbs");
@@ -927,109 +867,242 @@ bool Container::Verb(const std::vector<std::string>& args) {
     return true;
 }
 
-bool Container::Run(const std::string& text) {
-    auto args = Words(text);
+bool Container::Use(const Call& call) {
+    for (auto& c : controls_) {
+        if (c->name == call.args[1]) {
+            current_ = c.get();
+            return true;
+        }
+    }
+    return Fail("no control " + call.args[1]);
+}
+
+bool Container::CloseControl(const Call& call) {
+    std::string name = call.args.size() > 1 ? call.args[1] : (current_ ? current_->name : "");
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+        if ((*it)->name == name) {
+            frame_.Close();
+            (*it)->host->Close();
+            if (current_ == it->get()) current_ = nullptr;
+            controls_.erase(it);
+            return true;
+        }
+    }
+    return Fail("no control " + name);
+}
+
+bool Container::Mode(const Call& call) {
+    const std::string& mode = call.args[1];
+    if (mode != "design" && mode != "run") return Misused(call);
+    current_->host->Site().SetUserMode(mode == "run");
+    return true;
+}
+
+bool Container::Show(const Call& call) {
+    std::optional<std::string> bytes = platform::files::ReadFile(call.args[1]);
+    if (!bytes) return Fail("cannot read " + call.args[1] + ": " + std::strerror(errno));
+    out_ << *bytes;
+    return true;
+}
+
+bool Container::Free(const Call&) {
+    CoFreeUnusedLibraries();
+    return true;
+}
+
+bool Container::SetNotices(const Call& call) {
+    static const std::map<std::string, Notices> kModes = {
+        {"on", Notices::On}, {"view", Notices::View}, {"off", Notices::Off}};
+    auto mode = kModes.find(call.args[1]);
+    if (mode == kModes.end()) return Misused(call);
+    notices_ = mode->second;
+    return true;
+}
+
+bool Container::Sleep(const Call& call) {
+    const std::string& text = call.args[1];
+    int ms = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc() || ms < 0) {
+        return Misused(call);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (qApp) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        } else {
+            QThread::msleep(50);
+        }
+    }
+    return true;
+}
+
+bool Container::Echo(const Call& call) {
+    const std::string& text = call.line;
+    std::size_t at = text.find(call.args[0]) + call.args[0].size();
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    out_ << text.substr(at) << "\n";
+    return true;
+}
+
+bool Container::Frame(const Call& call) {
+    return frame_.Run(call.args, current_ ? current_->host->Object() : nullptr,
+                      current_ ? current_->name : "");
+}
+
+std::span<const Container::Command> Container::Commands() {
+    static const Command kCommands[] = {
+        {"register", 1, 1, kNeedsNothing, "<library>",
+         "loads the library and runs its DllRegisterServer", &Container::Register},
+        {"unregister", 1, 1, kNeedsNothing, "<library>",
+         "loads the library and runs its DllUnregisterServer", &Container::Unregister},
+        {"create", 1, 2, kNeedsNothing, "<ProgID|{CLSID}> [<name>]",
+         "a new control (InitNew), named <name> (default Control1), which becomes the current "
+         "control",
+         &Container::Create},
+        {"use", 1, 1, kNeedsNothing, "<name>", "makes another control current", &Container::Use},
+        {"close", 0, kAnyWords, kNeedsNothing, "[<name>]",
+         "releases a control (without a name the current one)", &Container::CloseControl},
+        {"mode", 1, 1, kNeedsControl, "design|run",
+         "the ambient user mode of the current control's site", &Container::Mode},
+        {"set", 2, 2, kNeedsControl, "<member> <value>",
+         "a property put (the member by name, or #<dispid>)", &Container::Set},
+        {"setref", 2, 2, kNeedsControl, "<member> <value>", "a property put by reference (objects)",
+         &Container::SetRef},
+        {"get", 1, 1, kNeedsControl, "<member>", "prints \"<member> = <value>\"", &Container::Get},
+        {"call", 1, kAnyWords, kNeedsControl, "<member> [<value> ...]",
+         "a method call; prints \"<member> returned <value>\" when it returns one",
+         &Container::CallMethod},
+        {"save", 1, 2, kNeedsControl, "<file> [all|changed]",
+         "writes the current control's properties (all of them, or only those that differ from "
+         "their defaults)",
+         &Container::Save},
+        {"load", 1, 2, kNeedsNothing, "<file> [<name>]",
+         "a new control of the class the file names, loaded from it (without InitNew first, as a "
+         "form loads its controls)",
+         &Container::Load},
+        {"show", 1, 1, kNeedsNothing, "<file>", "prints a file (as saved)", &Container::Show},
+        {"free", 0, kAnyWords, kNeedsNothing, "", "unloads the libraries nobody uses any more",
+         &Container::Free},
+        {"form", 2, 3, kNeedsNothing, "<width> <height> [<colour>]",
+         "shows the form (needs --gui): a window of that client size in pixels and back colour "
+         "(an OLE colour, default &H8000000F); prints \"form <width>x<height>\"",
+         &Container::MakeForm},
+        {"place", 4, 4, kNeedsControl | kNeedsForm, "<x> <y> <width> <height>",
+         "puts the current control on the form in place at that rectangle (pixels): it becomes "
+         "in-place active and its window shows there; placed again, it moves",
+         &Container::Place},
+        {"backdrop", 4, 6, kNeedsForm,
+         "<x> <y> <width> <height> [<colour1> <colour2>|picture:<file>]",
+         "puts a backdrop host on the form at that rectangle (pixels), with a gradient from "
+         "colour1 at the top to colour2 at the bottom (OLE colours) or a picture, and prints "
+         "\"backdrop <n>\", its number; a shape control placed over it afterwards finds it and "
+         "sits on it, placed in the host's coordinates",
+         &Container::MakeBackdrop},
+        {"wait", 0, kAnyWords, kNeedsForm, "",
+         "lets the form and its controls handle what is waiting (paints, posted messages, a "
+         "see-through control's second paint after its parent repainted behind it, the window "
+         "manager's showing of the form), then prints \"painted <name> <n>\" for each control "
+         "whose window painted n times since the last wait and \"backdrop <n> <clients> "
+         "clients\" for each backdrop host",
+         &Container::Wait},
+        {"picture", 1, 2, kNeedsForm, "<file> [<name>]",
+         "writes what the form shows (or the named control's part of it) to a PNG file; prints "
+         "\"wrote <file> (form at <x> <y>)\", the form's client area on the screen",
+         &Container::WritePicture},
+        {"notices", 1, 1, kNeedsNothing, "on|view|off",
+         "prints \"notice <name> <dispid>\" for each property change a control reports to its "
+         "container; view also prints \"view <name> changed\" each time a control tells its view "
+         "sink (IViewObject::SetAdvise) that its picture changed",
+         &Container::SetNotices},
+        {"view", 1, 3, kNeedsControl, "<file> [<width> <height>]",
+         "draws the current control through its view object (IViewObject::Draw) into a PNG "
+         "file: without a size into a picture of the control's size (its OnDraw), with one into "
+         "a metafile of that size, played onto the picture (its OnDrawMetafile, which stretches "
+         "the control's image); the picture starts as the form's back colour (white without a "
+         "form); prints \"drew <name> into <file> (<w>x<h>[, through a metafile])\"",
+         &Container::View},
+        {"colourset", 0, kAnyWords, kNeedsControl, "",
+         "prints the current control's colour set (IViewObject::GetColorSet): \"colourset "
+         "<name>: <n> colours &HBBGGRR& ...\", or \"colourset <name>: none\"",
+         &Container::ColourSet},
+        {"verbs", 0, kAnyWords, kNeedsControl, "",
+         "prints the verbs the current control offers (EnumVerbs): \"verb <n> <name>\"",
+         &Container::Verbs},
+        {"verb", 1, 1, kNeedsControl, "<number>",
+         "does a verb of the current control (IOleObject::DoVerb) on the form (where it was "
+         "placed, or at the form's corner): 0 Edit (in place with the focus), 1 Properties (the "
+         "container's property frame, as \"frame open\" shows it, worked with the frame "
+         "commands), or a standard verb (-1 show, -3 hide, -4 UI activate, -5 in-place "
+         "activate, -7 properties); prints \"did verb <n>\"",
+         &Container::Verb},
+        {"sleep", 1, 1, kNeedsNothing, "<ms>", "lets the form live that long (for looking at it)",
+         &Container::Sleep},
+        {"echo", 0, kAnyWords, kNeedsNothing, "<text>", "prints the text", &Container::Echo},
+        {"print", 1, 1, kNeedsControl, "<file>|printer:[<name>]",
+         "prints the current control (needs --gui): sets its PrinterhDC to a printer's context, "
+         "the PDF printer writing <file> or the CUPS printer <name> (none: the default printer), "
+         "then ends the document and prints \"printed <file or name>\"",
+         &Container::Print},
+        {"frame", 0, kAnyWords, kNeedsNothing, "<what> ...",
+         "works the current control's property frame (see the frame commands)", &Container::Frame},
+    };
+    return kCommands;
+}
+
+bool Container::Run(const std::string& line) {
+    auto args = Words(line);
     if (args.empty() || args[0][0] == '#') return true;
-    const std::string& cmd = args[0];
-    if (cmd == "register") return Register(args, "DllRegisterServer");
-    if (cmd == "unregister") return Register(args, "DllUnregisterServer");
-    if (cmd == "create") return Create(args);
-    if (cmd == "set") return Set(args, false);
-    if (cmd == "setref") return Set(args, true);
-    if (cmd == "get") return Get(args);
-    if (cmd == "call") return CallMethod(args);
-    if (cmd == "save") return Save(args);
-    if (cmd == "load") return Load(args);
-    if (cmd == "print") return Print(args);
-    if (cmd == "frame") {
-        return frame_.Run(args, current_ ? current_->host->Object() : nullptr,
-                          current_ ? current_->name : "");
-    }
-    if (cmd == "use") {
-        if (args.size() != 2) return Fail("usage: use <name>");
-        for (auto& c : controls_) {
-            if (c->name == args[1]) {
-                current_ = c.get();
-                return true;
-            }
-        }
-        return Fail("no control " + args[1]);
-    }
-    if (cmd == "close") {
-        std::string name = args.size() > 1 ? args[1] : (current_ ? current_->name : "");
-        for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-            if ((*it)->name == name) {
-                frame_.Close();
-                (*it)->host->Close();
-                if (current_ == it->get()) current_ = nullptr;
-                controls_.erase(it);
-                return true;
-            }
-        }
-        return Fail("no control " + name);
-    }
-    if (cmd == "mode") {
-        if (!current_) return Fail("no control");
-        if (args.size() != 2 || (args[1] != "design" && args[1] != "run")) {
-            return Fail("usage: mode design|run");
-        }
-        current_->host->Site().SetUserMode(args[1] == "run");
-        return true;
-    }
-    if (cmd == "show") {
-        if (args.size() != 2) return Fail("usage: show <file>");
-        std::optional<std::string> bytes = platform::files::ReadFile(args[1]);
-        if (!bytes) return Fail("cannot read " + args[1] + ": " + std::strerror(errno));
-        out_ << *bytes;
-        return true;
-    }
-    if (cmd == "form") return MakeForm(args);
-    if (cmd == "place") return Place(args);
-    if (cmd == "backdrop") return MakeBackdrop(args);
-    if (cmd == "wait") return Wait();
-    if (cmd == "picture") return WritePicture(args);
-    if (cmd == "notices") {
-        static const std::map<std::string, Notices> kModes = {
-            {"on", Notices::On}, {"view", Notices::View}, {"off", Notices::Off}};
-        auto mode = args.size() == 2 ? kModes.find(args[1]) : kModes.end();
-        if (mode == kModes.end()) return Fail("usage: notices on|view|off");
-        notices_ = mode->second;
-        return true;
-    }
-    if (cmd == "view") return View(args);
-    if (cmd == "colourset") return ColourSet();
-    if (cmd == "verbs") return Verbs();
-    if (cmd == "verb") return Verb(args);
-    if (cmd == "sleep") {
-        int ms = 0;
-        if (args.size() != 2 ||
-            std::from_chars(args[1].data(), args[1].data() + args[1].size(), ms).ec !=
-                std::errc() ||
-            ms < 0) {
-            return Fail("usage: sleep <ms>");
-        }
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            if (qApp) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            } else {
-                QThread::msleep(50);
-            }
-        }
-        return true;
-    }
-    if (cmd == "free") {
-        CoFreeUnusedLibraries();
-        return true;
-    }
-    if (cmd == "echo") {
-        std::size_t at = text.find(cmd) + cmd.size();
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-        out_ << text.substr(at) << "\n";
-        return true;
-    }
-    return Fail("unknown command " + cmd);
+    const Command* command = FindCommand(Commands(), args[0]);
+    if (!command) return Fail("unknown command " + args[0]);
+    if ((command->needs & kNeedsControl) && !current_) return Fail("no control");
+    if ((command->needs & kNeedsForm) && !form_) return Fail("no form");
+    const Call call{*command, args, line};
+    if (!command->Takes(args.size() - 1)) return Misused(call);
+    return (this->*command->run)(call);
+}
+
+void WriteUsage(std::ostream& out) {
+    WriteParagraph(out,
+                   "Commands (one a line in a script file, or one a command-line argument; a line "
+                   "starting with '#' is a comment):");
+    WriteCommandHelp(out, Container::Commands());
+    WriteParagraph(out, "The property frame's commands:");
+    WriteCommandHelp(out, FrameCommands::Commands(), "frame ");
+    WriteParagraph(
+        out,
+        "While a frame command runs, the dialogs the pages open are answered the way the script "
+        "says: a message box is printed (\"message <caption>: <text>\") and closed with OK; an "
+        "open-file dialog takes the next answer queued with \"frame answer\" (a file, or cancel), "
+        "and is cancelled when none is queued (\"open <title>: <file>|cancelled\").");
+    WriteParagraph(
+        out,
+        "Values, read as the form run-time reads them: 12, -3 (16-bit when they fit, else "
+        "32-bit), 12& (32-bit), &HFF, &HFFFF, &H80000018 (hexadecimal: 16-bit when the value fits "
+        "in 16 bits, so &HFFFF is -1, else 32-bit), &HFF00& (a trailing \"&\": 32-bit, 65280), "
+        "10.5, True, False, \"text\" (with the saved file's escapes \\\" \\\\ \\n \\r \\t \\xHH; "
+        "printed the same way), empty, missing, nothing, picture:<file> (a bitmap from an image "
+        "file, with the file's palette when it has a colour table), icon:<file>, metafile:<file>, "
+        "emf:<file>, nopicture, bytes:<hex digits> (an array of bytes), byref:<value> (the value "
+        "passed by reference).");
+    WriteParagraph(out,
+                   "Each event a control fires prints \"event <name>.<event>\" and its arguments, "
+                   "at once (also while the form lives through \"sleep\").");
+    WriteParagraph(
+        out,
+        "A failing command prints \"error <number>: <message>\" for an automation error of the "
+        "control (for a property put followed by the value: \"(<member> = <value as written>, "
+        "read as <value>)\"), or \"failed: <reason>\" otherwise (\"failed: usage: ...\" for "
+        "words a command does not take); the script goes on, and the program's exit status is 1 "
+        "when any command failed (2 for a bad command line).");
+    WriteParagraph(out,
+                   "The saved file is the control's text property bag (platform/ole/propbag.h) "
+                   "between a line \"Begin <ProgID or {CLSID}> <name>\" and a line \"End\".");
+    WriteParagraph(out,
+                   "A file a command names is read only when it is a regular file (a folder, a "
+                   "pipe or a device is refused, never waited on); a file a command writes "
+                   "replaces the old one whole, and a printed document is refused where no "
+                   "regular file or nothing stands.");
 }
 
 }  // namespace testcontainer

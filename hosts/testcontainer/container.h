@@ -1,124 +1,18 @@
 // The test container: places controls in sites, the way a form designer or a script host does,
-// and drives them through their dispatch interfaces from a script of commands.
-//
-// Commands (one a line in a script file, or one a command-line argument; '#' starts a comment):
-//   register <library>              loads the library and runs its DllRegisterServer
-//   unregister <library>            the same with DllUnregisterServer
-//   create <ProgID|{CLSID}> [<name>]  a new control (InitNew), named <name> (default Control1),
-//                                   which becomes the current control
-//   use <name>                      makes another control current
-//   close [<name>]                  releases a control
-//   mode design|run                 the ambient user mode of the current control's site
-//   set <member> <value>            a property put (by name, or #<dispid>)
-//   setref <member> <value>         a property put by reference (objects)
-//   get <member>                    prints "<member> = <value>"
-//   call <member> [<value> ...]     a method call; prints "<member> returned <value>" when it
-//                                   returns one
-//   save <file> [all|changed]       writes the current control's properties (all of them, or only
-//                                   those that differ from their defaults)
-//   load <file> [<name>]            a new control of the class the file names, loaded from it
-//                                   (without InitNew first, as a form loads its controls)
-//   show <file>                     prints a file (as saved)
-//   free                            unloads the libraries nobody uses any more
-//   form <width> <height> [<colour>]  shows the form (needs --gui): a window of that client size
-//                                   in pixels and back colour (an OLE colour, default &H8000000F)
-//   place <x> <y> <width> <height>  puts the current control on the form in place at that
-//                                   rectangle (pixels): it becomes in-place active, its window
-//                                   shows there; again, it moves
-//   backdrop <x> <y> <width> <height> [<colour1> <colour2>|picture:<file>]
-//                                   puts a backdrop host (hosts/backdrop/BackdropHost.h) on the
-//                                   form at that rectangle (pixels), with a gradient from colour1
-//                                   at the top to colour2 at the bottom (OLE colours) or a picture;
-//                                   a shape control placed over it afterwards finds it and sits on
-//                                   it, placed in the host's coordinates; prints "backdrop <n>
-//                                   clients" at each wait
-//   wait                            lets the form and its controls handle what is waiting
-//                                   (paints, posted messages, a see-through control's second
-//                                   paint after its parent repainted behind it, the window
-//                                   manager's showing of the form), then prints "painted <name>
-//                                   <n>" for each control whose window painted n times since the
-//                                   last wait
-//   picture <file> [<name>]         writes what the form shows (or the named control's part of
-//                                   it) to a PNG file; prints "wrote <file> (form at <x> <y>)",
-//                                   the form's client area on the screen
-//   notices on|view|off             prints "notice <name> <dispid>" for each property change a
-//                                   control reports to its container; view also prints
-//                                   "view <name> changed" each time a control tells its view sink
-//                                   (IViewObject::SetAdvise) that its picture changed
-//   view <file> [<width> <height>]  draws the current control through its view object
-//                                   (IViewObject::Draw) into a PNG file: without a size into a
-//                                   picture of the control's size (its OnDraw), with one into a
-//                                   metafile of that size, played onto the picture (its
-//                                   OnDrawMetafile, which stretches the control's image); the
-//                                   picture starts as the form's back colour (white without a
-//                                   form); prints "drew <name> into <file> (<w>x<h>[, through a
-//                                   metafile])"
-//   colourset                       prints the current control's colour set (IViewObject::
-//                                   GetColorSet): "colourset <name>: <n> colours &HBBGGRR& ...",
-//                                   or "colourset <name>: none"
-//   verbs                           prints the verbs the current control offers (EnumVerbs):
-//                                   "verb <n> <name>"
-//   verb <n>                        does a verb of the current control (IOleObject::DoVerb) on
-//                                   the form (where it was placed, or at the form's corner):
-//                                   0 Edit (in place with the focus), 1 Properties (the container's
-//                                   property frame, as "frame open" shows it, worked with the
-//                                   frame commands), or a standard verb (-1 show, -3 hide, -4 UI
-//                                   activate, -5 in-place activate, -7 properties); prints
-//                                   "did verb <n>"
-//   sleep <ms>                      lets the form live that long (for looking at it)
-//   echo <text>                     prints the text
-//   print <file>|printer:[<name>]   prints the current control (needs --gui): sets its PrinterhDC
-//                                   to a printer's context, the PDF printer writing <file> or
-//                                   the CUPS printer <name> (none: the default printer), then
-//                                   ends the document and prints "printed <file or name>"
-//   frame open [<page>]             opens the property frame of the current control (needs
-//                                   --gui) and prints its pages; shows page <page> (a number,
-//                                   1 first, or a title) or the first
-//   frame page <page>               shows another page of the frame
-//   frame edit <member>             shows the page that edits the property, its field focused
-//   frame fields                    prints the shown page's fields: "<id> text \"...\"",
-//                                   "<id> list <index> \"<entry>\" of <count>", "<id> check 0|1",
-//                                   "<id> button \"<text>\""
-//   frame set <id> <value>          works a field of the shown page as the user does: a list's
-//                                   entry by index, a check box's state (0 or 1), an edit box's
-//                                   "text", a button's click
-//   frame answer open <file>|cancel answers the next open-file dialog of the pages
-//   frame apply                     applies the pages' changes (the pages report refused values)
-//   frame ok | frame cancel         the frame's buttons; OK applies and closes it
-//   frame grab <file>               writes a picture of the frame (PNG)
-//   frame wait                      leaves the frame to the user until it is closed
-//   frame close                     closes it without applying
-// Values, read as the form run-time reads them: 12, -3 (16-bit when they fit, else 32-bit), 12&
-// (32-bit), &HFF, &HFFFF, &H80000018 (hexadecimal: 16-bit when the value fits in 16 bits, so
-// &HFFFF is -1, else 32-bit), &HFF00& (a trailing "&": 32-bit, 65280), 10.5, True, False, "text"
-// (with \" \\ \n \t escapes), empty, missing, nothing, picture:<file> (a bitmap from an image
-// file, with the file's palette when it has a colour table), icon:<file>, metafile:<file>,
-// emf:<file>, nopicture, bytes:<hex digits> (an array of bytes), byref:<value> (the value passed
-// by reference).
-//
-// Each event a control fires prints "event <name>.<event>" and its arguments, at once (also while
-// the form lives through "sleep").
-//
-// A failing command prints "error <number>: <message>" for an automation error of the control
-// (for a property put followed by the value: "(<member> = <value as written>, read as <value>)"),
-// or "failed: <reason>" otherwise; the script goes on, and the program's exit status is 1 when any
-// command failed (2 for a bad command line).
-//
-// The saved file is the control's text property bag (platform/ole/propbag.h) between a line
-// "Begin <ProgID or {CLSID}> <name>" and a line "End".
-//
-// A file a command names is read only when it is a regular file (a folder, a pipe or a device is
-// refused, never waited on); a file a command writes replaces the old one whole, and a printed
-// document is refused where no regular file or nothing stands.
+// and drives them through their dispatch interfaces from a script of commands. Its commands, the
+// values they read and what they print are the usage text `testcontainer --help` prints
+// (WriteUsage), made from the table of commands that also dispatches them (Commands).
 #pragma once
 
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "hosts/backdrop/BackdropHost.h"
+#include "hosts/testcontainer/commands.h"
 #include "hosts/testcontainer/form.h"
 #include "hosts/testcontainer/frame.h"
 #include "platform/com/dispatch.h"
@@ -132,11 +26,22 @@ bool WritePng(const QImage& image, const std::string& file);
 
 class Container {
 public:
+    struct Call;
+    using Command = CommandRow<Container, Call>;
+    // A command as given: its row, its words (the command's name first) and the line as written.
+    struct Call {
+        const Command& command;
+        const std::vector<std::string>& args;
+        const std::string& line;
+    };
+
     explicit Container(std::ostream& out)
         : out_(out), frame_(out), objects_(platform::ole::ObjectContainer::Create()) {}
     ~Container();
 
-    // Runs one command; false when it failed.
+    // The commands, in the order the usage text lists them.
+    static std::span<const Command> Commands();
+    // Runs one command (a line of a script); false when it failed.
     bool Run(const std::string& line);
 
 private:
@@ -147,25 +52,46 @@ private:
         int paintsSeen = 0;  // the window's paints at the last wait
     };
 
-    bool Register(const std::vector<std::string>& args, const char* entry);
-    bool Create(const std::vector<std::string>& args, bool initNew = true);
-    bool MakeForm(const std::vector<std::string>& args);
-    bool Place(const std::vector<std::string>& args);
-    bool MakeBackdrop(const std::vector<std::string>& args);
-    bool Wait();
+    // The commands' handlers.
+    bool Register(const Call& call);
+    bool Unregister(const Call& call);
+    bool Create(const Call& call);
+    bool Use(const Call& call);
+    bool CloseControl(const Call& call);
+    bool Mode(const Call& call);
+    bool Set(const Call& call);
+    bool SetRef(const Call& call);
+    bool Get(const Call& call);
+    bool CallMethod(const Call& call);
+    bool Save(const Call& call);
+    bool Load(const Call& call);
+    bool Show(const Call& call);
+    bool Free(const Call& call);
+    bool MakeForm(const Call& call);
+    bool Place(const Call& call);
+    bool MakeBackdrop(const Call& call);
+    bool Wait(const Call& call);
+    bool WritePicture(const Call& call);
+    bool SetNotices(const Call& call);
+    bool View(const Call& call);
+    bool ColourSet(const Call& call);
+    bool Verbs(const Call& call);
+    bool Verb(const Call& call);
+    bool Sleep(const Call& call);
+    bool Echo(const Call& call);
+    bool Print(const Call& call);
+    bool Frame(const Call& call);
+
+    // Runs the library's DllRegisterServer or DllUnregisterServer.
+    bool RunServerEntry(const std::string& library, const char* entry);
+    // A new control of the class, named `name`, which becomes the current control (InitNew first
+    // unless it is to be loaded).
+    bool MakeControl(const std::string& className, const std::string& name, bool initNew);
+    bool Put(const Call& call, bool byReference);
     // Lets the form and its controls handle what is waiting (see "wait").
     void Settle();
-    bool WritePicture(const std::vector<std::string>& args);
-    bool Set(const std::vector<std::string>& args, bool byReference);
-    bool Get(const std::vector<std::string>& args);
-    bool CallMethod(const std::vector<std::string>& args);
-    bool Save(const std::vector<std::string>& args);
-    bool Load(const std::vector<std::string>& args);
-    bool Print(const std::vector<std::string>& args);
-    bool View(const std::vector<std::string>& args);
-    bool ColourSet();
-    bool Verbs();
-    bool Verb(const std::vector<std::string>& args);
+    // Fails with the command's usage.
+    bool Misused(const Call& call);
     Control* Current();
     bool Fail(const std::string& why);
     // A value as the script gave it and as it was read.
@@ -198,5 +124,8 @@ bool ParseValue(const std::string& text, platform::com::Variant* value, std::str
 std::string FormatValue(const VARIANT& value);
 // A status code as the container prints it ("0x80004005").
 std::string Hex(HRESULT hr);
+// The commands (of both tables), the values and what the container prints, after the program's
+// usage line and options.
+void WriteUsage(std::ostream& out);
 
 }  // namespace testcontainer

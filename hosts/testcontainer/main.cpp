@@ -1,7 +1,6 @@
-// testcontainer [--gui] [--no-system-classes] [--script <file>] [<command> ...]
-// Runs the commands of the script file and then those given as arguments (see container.h).
-// --gui makes the window system's application object (for controls that show dialogs);
-// --no-system-classes leaves the platform's own classes unregistered.
+// The test container's program: reads its options, then runs the commands of the script file and
+// those given as arguments in one container (hosts/testcontainer/container.h). --help prints the
+// usage text: the options below, then the commands and values of the container.
 #include <QApplication>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +15,28 @@
 #include "platform/com/activation.h"
 #include "platform/files/files.h"
 
+namespace {
+
+void WriteProgramUsage(std::ostream& out) {
+    out << "usage: testcontainer [--gui] [--no-system-classes] [--script <file>] [<command> ...]\n";
+    testcontainer::WriteParagraph(
+        out,
+        "Places controls in sites, the way a form designer or a script host does, and drives "
+        "them through their dispatch interfaces: runs the commands of the script file, one a "
+        "line, then those given as arguments, one an argument, and prints what each does.");
+    testcontainer::WriteParagraph(out, "Options:");
+    testcontainer::WriteHelpLine(out, "--gui",
+                                 "makes the window system's application object (for the form, "
+                                 "printing, the property frame and controls that show dialogs)");
+    testcontainer::WriteHelpLine(out, "--no-system-classes",
+                                 "leaves the platform's own classes unregistered");
+    testcontainer::WriteHelpLine(out, "--script <file>", "runs the commands of the file first");
+    testcontainer::WriteHelpLine(out, "--help", "prints this text");
+    testcontainer::WriteUsage(out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bool gui = false, systemClasses = true;
     std::string script;
@@ -29,8 +50,7 @@ int main(int argc, char** argv) {
         } else if (a == "--script" && i + 1 < argc) {
             script = argv[++i];
         } else if (a == "--help") {
-            std::cout << "usage: testcontainer [--gui] [--no-system-classes] [--script <file>] "
-                         "[<command> ...]\n";
+            WriteProgramUsage(std::cout);
             return 0;
         } else if (a.rfind("--", 0) == 0) {
             platform::base::Report("testcontainer", "unknown option " + a);

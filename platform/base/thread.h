@@ -14,7 +14,8 @@
 // - Priorities: THREAD_PRIORITY_NORMAL, _ABOVE_NORMAL and _BELOW_NORMAL map to the thread's nice
 //   value 0, -1 and +1 (setpriority on the thread's id). A user without the right to raise a
 //   priority (the usual case) keeps the nice value the system allows; the priority asked for is
-//   still kept and reported, as the call cannot fail on the original.
+//   still kept and reported, since the callers take setting a priority for a call that cannot
+//   fail.
 #pragma once
 
 #include <atomic>

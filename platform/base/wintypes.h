@@ -1,4 +1,5 @@
-// The plain types of the Windows interfaces this port stands in for, as far as the code uses them.
+// The plain types of the Windows interfaces the platform layers stand in for, as far as the code
+// uses them.
 // Handles are opaque pointers of distinct types; the layers that hand them out keep their tables.
 #pragma once
 

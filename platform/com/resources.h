@@ -1,5 +1,6 @@
 // Resources of a module: named blobs carried inside a shared library or executable, read from its
-// file without loading it (as the original reads a library's resources).
+// file without loading it, as the Windows resource functions read a library's resources: reading a
+// library's type library runs none of its code.
 //
 // A resource of type T and number N is the ELF section ".kesto.rsrc.T.N" of the module file. The
 // build adds them with kesto_add_resource(<target> TYPE <T> ID <N> FILE <file>) (see

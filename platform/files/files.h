@@ -1,6 +1,6 @@
 // The program folder, file names without regard to letter case, and whole-file replacement.
 //
-// Path conventions of this port, kept here and nowhere else:
+// The path conventions of this system, kept here and nowhere else:
 //  - paths are built with '/', and a rule that splits a path at its last separator splits at the
 //    last '/'; a drive root such as "C:\" stands for the root "/" (NativePath);
 //  - file and folder names match without regard to letter case, as the program's data files expect:
@@ -40,8 +40,8 @@ inline constexpr const char* kLauncherVariable = "KESTO_LAUNCHER";
 // starts do not see it. A path that is not in the running executable's folder is ignored.
 void TakeLauncherPath();
 
-// A path written in the original's style ("C:\Music\a.mp3", "Sk\Tavro.ini") in this system's form
-// ("/Music/a.mp3", "Sk/Tavro.ini").
+// A path written the Windows way, as the program's data files and users write paths
+// ("C:\Music\a.mp3", "Sk\Tavro.ini"), in this system's form ("/Music/a.mp3", "Sk/Tavro.ini").
 std::string NativePath(std::string_view path);
 
 // The existing file or folder that `path` names when each component is matched without regard to
@@ -97,7 +97,7 @@ std::optional<Replacement> WriteReplacement(std::string_view path, std::string_v
 
 // A path given on the command line, made independent of the working folder: a relative path is
 // joined to the working folder ("tune.wav" in /home/u/media is "/home/u/media/tune.wav"); an
-// absolute path (also in the original's style, "C:\Music\a.mp3"), an address with a scheme
+// absolute path (also one written the Windows way, "C:\Music\a.mp3"), an address with a scheme
 // ("http://...") and the empty text are kept as they are.
 std::string AbsolutePath(std::string_view path);
 

@@ -4,60 +4,60 @@
 //
 // Decisions this layer is built on (the drawing library and the control rely on them):
 //
-// 1. The output DC. Every form (top-level window) that shows drawn content has a backing surface:
-//    a 32-bit bitmap of the form's client size that holds what the form shows. The window layer
-//    registers the form's surface, its place on the screen and the place of each child window
-//    inside it (CreateWindowSurface, PlaceWindow below) and shows the surface when it changes
-//    (SetWindowSurfaceListener, platform::gdi::WindowSurfaceImage). GetDC(window) gives a context
-//    onto the window's part of its form's surface: its coordinates are the window's client
-//    coordinates, its drawing is clipped to the window's area, and reading it (BitBlt from it,
-//    GetPixel) reads what the form shows there, which is how a control copies what lies beneath
-//    it. The context follows the window when it moves; a hidden child window draws nothing.
-//    PaintWindowBackground asks the window's registered background painter (the container) to
-//    paint what lies beneath the window into a context, the "paint background" option of a
-//    control's own GetDC. GetDC(NULL) or GetDC(GetDesktopWindow()) is the screen: reading it
-//    reads the surfaces of the visible forms at their screen places, topmost last, over the
-//    desktop colour; drawing onto it changes only that context's own copy of the screen.
-//    GetDCOrgEx gives a context's origin on the screen. ReleaseDC ends a window or screen
-//    context; DeleteDC ends a memory context.
-// 2. The rasteriser follows the graphics semantics, not antialiased painting, and draws each
-//    pixel of a primitive once:
-//    - rectangles exclude their right and bottom edges; a pixel belongs to a filled shape when
-//      its centre lies inside the shape (Rectangle, Ellipse, RoundRect, Pie and Chord inscribe
-//      their shape in the box (left, top)-(right, bottom)); with the null pen the filled area
-//      is one pixel narrower and lower, as the original does;
-//    - a one-pixel pen outlines a box shape with the pixels of the shape that touch a pixel
-//      outside it (side by side or above and below); lines are Bresenham lines that leave out
-//      their last point; a wide pen of width w covers the pixels whose centres lie closer than
-//      w / 2 to the path (an even width takes the path half a pixel up and to the left), so
-//      that a solid pen of width w around a box covers [edge - w / 2, edge - w / 2 + w);
-//      PS_INSIDEFRAME keeps the whole pen inside the box; styled pens (dash 18 on 6 off, dot 3
-//      on 3 off, dash-dot 9 6 3 6, dash-dot-dot 9 3 3 3 3 3) are one pixel wide, wider ones
-//      draw solid, and their gaps take the background colour in OPAQUE mode;
-//    - brushes: solid, null, the six 8 x 8 hatches (hatch lines in the brush colour, the gaps
-//      in the background colour in OPAQUE mode, untouched in TRANSPARENT mode) and pattern
-//      brushes tiled from a bitmap (a monochrome pattern's 1 bits take the background colour
-//      and its 0 bits the text colour); patterns are aligned to the brush origin (0, 0 in the
-//      context's device coordinates unless SetBrushOrgEx moves it);
-//    - the binary raster operation (SetROP2) applies to pens and brushes: bit (2 * pen + dest)
-//      of (code - 1) gives the result bit; the ternary raster operations of the transfers take
-//      bit (4 * pattern + 2 * source + dest) of the code's high word, bit by bit on the colour
-//      words, so every one of the 256 operations is computed from its code;
-//    - colour to monochrome transfers: source pixels equal to the source context's background
-//      colour become white (1), all others black (0); monochrome to colour: white becomes the
-//      destination's background colour, black its text colour; pens and brushes drawn on a
-//      monochrome bitmap take the nearer of black and white;
-//    - text is drawn without antialiasing in the text colour; in OPAQUE mode its cell is
-//      filled with the background colour first; neither takes the binary raster operation.
-// 3. Fonts: a LOGFONT maps to an installed font with real metrics (Qt's font metrics). The
-//    original's raster faces ("MS Sans Serif", "System", "Courier", ...) are drawn with DejaVu
-//    Sans or DejaVu Sans Mono but still answer the TrueType test (GetFontData) with GDI_ERROR, as
-//    they did; any other face that is installed is used as it is; the original's other faces that
-//    are not installed map to DejaVu Sans, DejaVu Serif or DejaVu Sans Mono, and unknown faces go
-//    by their pitch and family. A negative lfHeight is the character height, a positive one the
-//    cell height, 0 the default (a 16-pixel cell); a non-zero lfWidth stretches the glyphs to
-//    that average character width. Text needs the application object (QGuiApplication); without
-//    one, fonts are still made but the text functions fail and draw nothing.
+// - The output DC. Every form (top-level window) that shows drawn content has a backing surface:
+//   a 32-bit bitmap of the form's client size that holds what the form shows. The window layer
+//   registers the form's surface, its place on the screen and the place of each child window
+//   inside it (CreateWindowSurface, PlaceWindow below) and shows the surface when it changes
+//   (SetWindowSurfaceListener, platform::gdi::WindowSurfaceImage). GetDC(window) gives a context
+//   onto the window's part of its form's surface: its coordinates are the window's client
+//   coordinates, its drawing is clipped to the window's area, and reading it (BitBlt from it,
+//   GetPixel) reads what the form shows there, which is how a control copies what lies beneath
+//   it. The context follows the window when it moves; a hidden child window draws nothing.
+//   PaintWindowBackground asks the window's registered background painter (the container) to
+//   paint what lies beneath the window into a context, the "paint background" option of a
+//   control's own GetDC. GetDC(NULL) or GetDC(GetDesktopWindow()) is the screen: reading it
+//   reads the surfaces of the visible forms at their screen places, topmost last, over the
+//   desktop colour; drawing onto it changes only that context's own copy of the screen.
+//   GetDCOrgEx gives a context's origin on the screen. ReleaseDC ends a window or screen
+//   context; DeleteDC ends a memory context.
+// - The rasteriser follows the graphics semantics, not antialiased painting, and draws each
+//   pixel of a primitive once:
+//   - rectangles exclude their right and bottom edges; a pixel belongs to a filled shape when
+//     its centre lies inside the shape (Rectangle, Ellipse, RoundRect, Pie and Chord inscribe
+//     their shape in the box (left, top)-(right, bottom)); with the null pen the filled area
+//     is one pixel narrower and lower, as in the Windows graphics interface;
+//   - a one-pixel pen outlines a box shape with the pixels of the shape that touch a pixel
+//     outside it (side by side or above and below); lines are Bresenham lines that leave out
+//     their last point; a wide pen of width w covers the pixels whose centres lie closer than
+//     w / 2 to the path (an even width takes the path half a pixel up and to the left), so
+//     that a solid pen of width w around a box covers [edge - w / 2, edge - w / 2 + w);
+//     PS_INSIDEFRAME keeps the whole pen inside the box; styled pens (dash 18 on 6 off, dot 3
+//     on 3 off, dash-dot 9 6 3 6, dash-dot-dot 9 3 3 3 3 3) are one pixel wide, wider ones
+//     draw solid, and their gaps take the background colour in OPAQUE mode;
+//   - brushes: solid, null, the six 8 x 8 hatches (hatch lines in the brush colour, the gaps
+//     in the background colour in OPAQUE mode, untouched in TRANSPARENT mode) and pattern
+//     brushes tiled from a bitmap (a monochrome pattern's 1 bits take the background colour
+//     and its 0 bits the text colour); patterns are aligned to the brush origin (0, 0 in the
+//     context's device coordinates unless SetBrushOrgEx moves it);
+//   - the binary raster operation (SetROP2) applies to pens and brushes: bit (2 * pen + dest)
+//     of (code - 1) gives the result bit; the ternary raster operations of the transfers take
+//     bit (4 * pattern + 2 * source + dest) of the code's high word, bit by bit on the colour
+//     words, so every one of the 256 operations is computed from its code;
+//   - colour to monochrome transfers: source pixels equal to the source context's background
+//     colour become white (1), all others black (0); monochrome to colour: white becomes the
+//     destination's background colour, black its text colour; pens and brushes drawn on a
+//     monochrome bitmap take the nearer of black and white;
+//   - text is drawn without antialiasing in the text colour; in OPAQUE mode its cell is
+//     filled with the background colour first; neither takes the binary raster operation.
+// - Fonts: a LOGFONT maps to an installed font with real metrics (Qt's font metrics). The
+//   Windows raster faces ("MS Sans Serif", "System", "Courier", ...) are drawn with DejaVu Sans
+//   or DejaVu Sans Mono but still answer the TrueType test (GetFontData) with GDI_ERROR, as raster
+//   fonts do; any other face that is installed is used as it is; the other Windows faces that are
+//   not installed map to DejaVu Sans, DejaVu Serif or DejaVu Sans Mono, and unknown faces go
+//   by their pitch and family. A negative lfHeight is the character height, a positive one the
+//   cell height, 0 the default (a 16-pixel cell); a non-zero lfWidth stretches the glyphs to
+//   that average character width. Text needs the application object (QGuiApplication); without
+//   one, fonts are still made but the text functions fail and draw nothing.
 //
 // Objects are reached by handles that stay unique for the life of the process (a deleted handle is
 // never handed out again), from any thread; a deleted handle or one of another kind is refused and
@@ -245,7 +245,8 @@ inline constexpr BYTE FF_DONTCARE = 0x00;
 inline constexpr BYTE FF_ROMAN = 0x10;
 inline constexpr BYTE FF_SWISS = 0x20;
 inline constexpr BYTE FF_MODERN = 0x30;
-// tmPitchAndFamily bits: TMPF_FIXED_PITCH set means a variable-pitch font (as the original has it).
+// tmPitchAndFamily bits: TMPF_FIXED_PITCH set means a variable-pitch font (the bit says the
+// opposite of its name, and the programs that test it read it so).
 inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;
 inline constexpr BYTE TMPF_VECTOR = 0x02;
 inline constexpr BYTE TMPF_TRUETYPE = 0x04;
@@ -696,7 +697,7 @@ HBITMAP BitmapFromPackedDib(const void* dib, std::size_t size);
 
 }  // namespace platform::gdi
 
-// ---- windows, the screen and their contexts (see decision 1 at the top) ----
+// ---- windows, the screen and their contexts (see "The output DC" at the top) ----
 
 // The screen's window.
 HWND GetDesktopWindow();

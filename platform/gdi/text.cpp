@@ -21,8 +21,8 @@ using namespace platform::gdi::internal;
 
 namespace {
 
-// The original's faces and the installed fonts that draw them; raster faces fail the TrueType
-// test.
+// The Windows font faces that programs ask for and the installed fonts that draw them; raster
+// faces fail the TrueType test.
 struct Face {
     const char* name;
     const char* family;

@@ -10,7 +10,7 @@
 // regard to case; CB_INSERTSTRING puts an entry at the index given, sorted or not.
 //
 // Notices (OnCommand with MAKEWPARAM(id, code) and the control's handle): EN_CHANGE whenever an
-// edit box's text changes (also when the program sets it, as on the original platform),
+// edit box's text changes (also when the program sets it, as a Windows edit box does),
 // CBN_SELCHANGE when the user picks a list entry, BN_CLICKED when the user clicks a button or a
 // check box. Setting a list's selection or a check box's state from the program (CB_SETCURSEL,
 // BM_SETCHECK) sends none. The UserSelect, UserClick and UserType functions work a control as the

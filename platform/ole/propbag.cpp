@@ -33,7 +33,16 @@ bool ValidName(std::string_view n) {
     return true;
 }
 
-std::string Quote(std::string_view s) {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string QuoteText(std::string_view s) {
     std::string out = "\"";
     char buf[8];
     for (unsigned char c : s) {
@@ -65,16 +74,9 @@ std::string Quote(std::string_view s) {
     return out + "\"";
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool Unquote(std::string_view s, std::string& out) {
+bool UnquoteText(std::string_view s, std::string* text) {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
-    out.clear();
+    std::string out;
     for (size_t i = 1; i + 1 < s.size(); ++i) {
         char c = s[i];
         if (c == '"') return false;
@@ -112,8 +114,11 @@ bool Unquote(std::string_view s, std::string& out) {
                 return false;
         }
     }
+    *text = std::move(out);
     return true;
 }
+
+namespace {
 
 std::string Text(const VARIANT& v) {
     Variant s;
@@ -168,7 +173,7 @@ std::string Literal(const VARIANT& v) {
             std::snprintf(buf, sizeof buf, "&H%08X&", static_cast<unsigned>(v.ulVal));
             return buf;
         case VT_BSTR:
-            return Quote(platform::com::Utf8(v.bstrVal));
+            return QuoteText(platform::com::Utf8(v.bstrVal));
         case VT_DATE:
             return DateLiteral(v.date);
         case VT_R4:
@@ -194,7 +199,7 @@ bool ParseLiteral(std::string_view s, Variant& out) {
     if (s.empty()) return false;
     if (s.front() == '"') {
         std::string text;
-        if (!Unquote(s, text)) return false;
+        if (!UnquoteText(s, &text)) return false;
         out = Variant::String(text);
         return true;
     }

@@ -39,6 +39,16 @@ namespace platform::ole {
 
 class TextPropertyBag;
 
+// A text literal as the bag writes it: the text between double quotes, with \\ \" \n \r \t for
+// those characters and \xHH for every other control character (below 0x20, and 0x7F); every other
+// byte (UTF-8 included) as it is. A program that shows or reads texts in this notation uses these,
+// so that one rule holds for all of them.
+std::string QuoteText(std::string_view text);
+// The text a literal stands for (any two hexadecimal digits after \x); false, with *text
+// unchanged, when `literal` is not one: not between quotes, a quote inside without its
+// backslash, an unknown escape or one cut short.
+bool UnquoteText(std::string_view literal, std::string* text);
+
 // Creates an empty bag.
 platform::com::ComPtr<TextPropertyBag> CreateTextPropertyBag();
 // Parses the text form; null with the reason in *error ("line 3: ...") when it is not valid.

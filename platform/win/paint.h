@@ -1,7 +1,7 @@
 // Window procedures, sent and posted messages, and painting for the windows that draw into their
-// form's surface (platform/gdi/gdi.h, decision 1; platform/win/surface.h).
+// form's surface (platform/gdi/gdi.h, "The output DC"; platform/win/surface.h).
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - A window made by CreateChildWindow is a child widget of its parent's widget with a window
 //   procedure; Qt's events of the widget reach the procedure as the window messages WM_CREATE,
 //   WM_DESTROY, WM_MOVE, WM_SIZE, WM_SHOWWINDOW, WM_SETCURSOR (with WM_MOUSEMOVE in the high word),

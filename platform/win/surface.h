@@ -1,4 +1,4 @@
-// Forms whose content is a surface of the graphics layer (platform/gdi/gdi.h, decision 1): the
+// Forms whose content is a surface of the graphics layer (platform/gdi/gdi.h, "The output DC"): the
 // window layer keeps the surface's size, screen place, visibility and stacking in step with the
 // form's widget and shows the surface, and keeps the place of the child windows that draw into it.
 #pragma once

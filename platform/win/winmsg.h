@@ -2,7 +2,7 @@
 // messages sent from other threads, timers, the relations of windows (new parents, children in
 // z-order, siblings) and their class names.
 //
-// Decisions this part is built on:
+// Decisions this file is built on:
 // - SendMessageA runs the window's procedure at once on the user-interface thread; from another
 //   thread it waits until the user-interface thread has run it.
 // - Timers deliver WM_TIMER (wParam the timer's id) to the window's procedure on the

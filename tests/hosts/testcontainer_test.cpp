@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <sstream>
 
+#include "hosts/testcontainer/container.h"
 #include "platform/registry/registry.h"
 #include "quixcore/quixcore.h"
 #include "tests/support/pdf_facts.h"
@@ -530,6 +531,28 @@ TEST_F(TestContainer, ReadsNumbersAsTheFormRunTimeDoesAndNamesTheValueARefusalIs
               "failed: bad number 99999999999&: more than 32 bits\n");
 }
 
+TEST_F(TestContainer, ReadsAndPrintsTextsWithTheEscapesOfTheSavedFile) {
+    // A control character is printed as \xHH, as the saved file writes it, and \xHH is read; a
+    // broken escape or a bare quote inside is no text.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    std::string file = dir / "shape.txt";
+    Result r = Container({"create " + kProgId + " Shape1",
+                          "set Caption \"a\\tb\\x01\\x41\\\\\\\"\"", "get Caption", "save " + file,
+                          "set Caption \"\\x4\"", "set Caption \"\\xG1\"", "set Caption \"a\"b\""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
+              "Caption = \"a\\tb\\x01A\\\\\\\"\"\n"
+              "saved Shape1 to " +
+                  file +
+                  "\n"
+                  "failed: bad text \"\\x4\"\n"
+                  "failed: bad text \"\\xG1\"\n"
+                  "failed: bad text \"a\"b\"\n");
+    EXPECT_NE(ReadFile(file).find("\n    Caption = \"a\\tb\\x01A\\\\\\\"\"\n"), std::string::npos)
+        << ReadFile(file);
+}
+
 TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
     // A picture of four indexed colours, 8 x 8.
@@ -620,4 +643,66 @@ TEST_F(TestContainer, ListsAndDoesTheControlsVerbs) {
               "frame Shape1: General, Color, Font, Picture, Border, Hotspot, Effects, Font Style, "
               "Misc., Shape, Draw Style\n"
               "did verb -7\n");
+}
+
+// The synopsis of a row as the usage text shows it: "<prefix><name> <words>".
+template <class Row>
+std::string Synopsis(const Row& row, const std::string& prefix) {
+    return prefix + row.name + (*row.words ? std::string(" ") + row.words : "");
+}
+
+TEST_F(TestContainer, HelpListsEveryCommandOfItsTablesAndAnUnknownCommandStillFails) {
+    Result help = Container({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: testcontainer ", 0), 0u) << help.out;
+    // Each command's line starts with its synopsis, followed by its help or, when the synopsis
+    // is long, by the help on the next line.
+    auto lists = [&](const std::string& synopsis, const std::string& what) {
+        const std::string line = "\n  " + synopsis;
+        const std::size_t at = help.out.find(line);
+        ASSERT_NE(at, std::string::npos) << synopsis << " is missing from:\n" << help.out;
+        const char next = help.out[at + line.size()];
+        EXPECT_TRUE(next == ' ' || next == '\n') << synopsis;
+        const std::string firstWord = what.substr(0, what.find(' '));
+        EXPECT_NE(help.out.find(firstWord, at + line.size()), std::string::npos) << synopsis;
+    };
+    for (const auto& command : testcontainer::Container::Commands()) {
+        lists(Synopsis(command, ""), command.help);
+    }
+    for (const auto& command : testcontainer::FrameCommands::Commands()) {
+        lists(Synopsis(command, "frame "), command.help);
+    }
+
+    Result r = Container({"frobnicate", "frame frobnicate", "echo still here"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "failed: unknown command frobnicate\n"
+              "failed: no property frame\n"
+              "still here\n");
+}
+
+TEST_F(TestContainer, RefusesACommandWithoutTheWordsItTakesByItsUsage) {
+    // Every command that needs words, given none, with what it needs there: a control, the form
+    // and the property frame.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    std::vector<std::string> script = {"--gui", "create " + kProgId + " Shape1", "form 100 60",
+                                       "frame open"};
+    std::string expected;
+    for (const auto& command : testcontainer::Container::Commands()) {
+        if (command.least == 0) continue;
+        script.push_back(command.name);
+        expected += "failed: " + command.Usage() + "\n";
+    }
+    for (const auto& command : testcontainer::FrameCommands::Commands()) {
+        if (command.least == 0) continue;
+        script.push_back(std::string("frame ") + command.name);
+        expected += "failed: " + command.Usage("frame ") + "\n";
+    }
+    Result r = Container(script);
+    EXPECT_EQ(r.status, 1);
+    const std::string opened = "form 100x60\nframe Shape1: ";
+    ASSERT_NE(r.out.find(opened), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find('\n', r.out.find(opened) + opened.size()) + 1), expected);
+    EXPECT_NE(expected.find("failed: usage: save <file> [all|changed]\n"), std::string::npos);
+    EXPECT_NE(expected.find("failed: usage: frame edit <member>\n"), std::string::npos);
 }

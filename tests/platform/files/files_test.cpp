@@ -23,7 +23,7 @@ using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-TEST(NativePath, TurnsTheOriginalsPathsIntoThisSystems) {
+TEST(NativePath, TurnsWindowsStylePathsIntoThisSystems) {
     struct Case {
         const char* in;
         const char* out;

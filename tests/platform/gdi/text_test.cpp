@@ -61,7 +61,7 @@ TEST(Text, HeightsAreCharacterOrCellHeightsWithRealMetrics) {
     EXPECT_EQ(wide.cy, narrow.cy);
 }
 
-TEST(Text, RasterFacesOfTheOriginalFailTheTrueTypeTest) {
+TEST(Text, WindowsRasterFacesFailTheTrueTypeTest) {
     MemCanvas canvas(4, 4);
     struct Case {
         const char* face;
