@@ -21,9 +21,22 @@ void Done(const Canvas& canvas) {
     if (canvas.bitmap->surface) NotifyDrawn(*canvas.bitmap);
 }
 
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// The row stages of a transfer (ApplyRop3Row, PatternRow, ConvertRow) are called once a row and
+// kept out of line, so that each pixel loop has the registers to itself: inlined into the row
+// loop, their loops run measurably slower.
+
+// One row of an operation without a loop of its own in ApplyRow, word by word through Rop3.
+[[gnu::noinline]] void ApplyRop3Row(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
+    static const DWORD zero = 0;
+    for (int i = 0; i < n; ++i) {
+        d[i] = kOpaque | Rop3(code, p ? p[i] : zero, s ? s[i] : zero, d[i] & 0xFFFFFFu);
+    }
+}
+
 // One row of the operation: d = f(p, s, d) over n pixels (p and s may be null when unused).
 void ApplyRow(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
-    constexpr QRgb kOpaque = 0xFF000000u;
     switch (code) {
         case 0xCC:  // SRCCOPY
             for (int i = 0; i < n; ++i) d[i] = kOpaque | s[i];
@@ -61,13 +74,9 @@ void ApplyRow(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
                 d[i] = kOpaque | (dw ^ (p[i] & (s[i] ^ dw)));
             }
             return;
-        default: {
-            static const DWORD zero = 0;
-            for (int i = 0; i < n; ++i) {
-                d[i] = kOpaque | Rop3(code, p ? p[i] : zero, s ? s[i] : zero, d[i] & 0xFFFFFFu);
-            }
+        default:
+            ApplyRop3Row(code, p, s, d, n);
             return;
-        }
     }
 }
 
@@ -166,6 +175,34 @@ SourceColours ColoursOf(const Side& dest, const Side& src) {
     return c;
 }
 
+// The pattern's words of n pixels of a row from (x, y).
+[[gnu::noinline]] void PatternRow(const Paint& pattern, int x, int y, int n, DWORD* out) {
+    for (int i = 0; i < n; ++i) {
+        DWORD w = 0;
+        PaintWord(pattern, x + i, y, &w);
+        out[i] = w;
+    }
+}
+
+// The source words of n destination columns from `first` (relative to the destination's corner):
+// through the stretch map when given, else from column s0x on; converted between monochrome and
+// colour.
+[[gnu::noinline]] void ConvertRow(const QRgb* in, int first, int n, const int* mapX, int s0x,
+                                  const SourceColours& colours, DWORD* out) {
+    const bool monoToColour = colours.monoToColour, colourToMono = colours.colourToMono;
+    const DWORD toBk = colours.toBk, toText = colours.toText, srcBk = colours.srcBk;
+    for (int i = 0; i < n; ++i) {
+        int sx = mapX ? mapX[first + i] : first + i + s0x;
+        DWORD raw = sx < 0 ? 0 : in[sx] & 0xFFFFFFu;
+        if (monoToColour) {
+            raw = raw ? toBk : toText;
+        } else if (colourToMono) {
+            raw = raw == srcBk ? 0xFFFFFFu : 0u;
+        }
+        out[i] = raw;
+    }
+}
+
 // The operation over the covered region, row by row (`from` is null when it reads no source).
 void TransferRows(BYTE code, Canvas& dc, const Canvas* from, const QRegion& region,
                   const Placement& at, const SourceColours& colours,
@@ -175,7 +212,6 @@ void TransferRows(BYTE code, Canvas& dc, const Canvas* from, const QRegion& regi
     const std::vector<int>& mapX = at.mapX;
     const std::vector<int>& mapY = at.mapY;
     const bool monoToColour = colours.monoToColour, colourToMono = colours.colourToMono;
-    const DWORD toBk = colours.toBk, toText = colours.toText, srcBk = colours.srcBk;
     PixelLock lock(dc.bitmap.get(), needSource ? from->bitmap.get() : nullptr);
     QImage& target = dc.bitmap->image;
     const QImage* source = needSource ? &from->bitmap->image : nullptr;
@@ -204,16 +240,9 @@ void TransferRows(BYTE code, Canvas& dc, const Canvas* from, const QRegion& regi
                     // operation leaves out).
                     sourceRow = in + (r.left() - d0.x() + s0.x() + from->origin.x());
                 }
-                for (int i = 0; !sourceRow && i < n; ++i) {
-                    int col = r.left() + i;
-                    int sx = stretch ? mapX[col - d0.x()] : col - d0.x() + s0.x();
-                    DWORD raw = sx < 0 ? 0 : in[sx + from->origin.x()] & 0xFFFFFFu;
-                    if (monoToColour) {
-                        raw = raw ? toBk : toText;
-                    } else if (colourToMono) {
-                        raw = raw == srcBk ? 0xFFFFFFu : 0u;
-                    }
-                    srow[i] = raw;
+                if (!sourceRow) {
+                    ConvertRow(in + from->origin.x(), r.left() - d0.x(), n,
+                               stretch ? mapX.data() : nullptr, s0.x(), colours, srow.data());
                 }
                 if (stretch) {
                     // Columns without a source are left as they are.
@@ -221,13 +250,7 @@ void TransferRows(BYTE code, Canvas& dc, const Canvas* from, const QRegion& regi
                     while (end > begin && mapX[r.left() + end - 1 - d0.x()] < 0) --end;
                 }
             }
-            if (pattern) {
-                for (int i = 0; i < n; ++i) {
-                    DWORD w = 0;
-                    PaintWord(*pattern, r.left() + i, row, &w);
-                    prow[i] = w;
-                }
-            }
+            if (pattern) PatternRow(*pattern, r.left(), row, n, prow.data());
             if (end > begin) {
                 const DWORD* sourceWords = sourceRow ? sourceRow : srow.data();
                 ApplyRow(code, pattern ? prow.data() + begin : nullptr,
