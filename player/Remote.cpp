@@ -31,9 +31,14 @@ Remote::Remote() : vb::Form("Remote", "Kesto Remote") {
     Move(9600, 6600, Twips(kWidth), Twips(kHeight));
     SetPicture(TitledPanelPicture(kWidth, kHeight, kStrip, "Kesto Remote"));
     QuixLabel1.Move(0, 0, Twips(kWidth), Twips(kStrip));
+    LayOutButtons();
+    LayOutTimeRow();
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+}
 
-    // The twelve buttons: glyph (face, character code, size in points, bold), tooltip, picture
-    // box, click, and the place of the picture box (pixels).
+// The twelve buttons: glyph (face, character code, size in points, bold), tooltip, picture box,
+// click, and the place of the picture box (pixels).
+void Remote::LayOutButtons() {
     struct Button {
         vb::Label& label;
         const char* face;
@@ -92,7 +97,11 @@ Remote::Remote() : vb::Form("Remote", "Kesto Remote") {
         b.label.MouseUp = [picture](int, int, float, float) { picture->SetBorderStyle(0); };
         b.label.Click = [this, click = b.click] { (this->*click)(); };
     }
+}
 
+// The elapsed time, the position bar and the duration; the title strip and both times drag the
+// window.
+void Remote::LayOutTimeRow() {
     QuixLabel3.Move(Twips(kRowLeft), Twips(62), Twips(66), Twips(18));
     QuixLabel3.SetAlignment(1);
     Pg.Move(Twips(kRowLeft + 72), Twips(67), 1095, Twips(8));
@@ -104,7 +113,6 @@ Remote::Remote() : vb::Form("Remote", "Kesto Remote") {
         l->MouseDown = [this](int, int, float, float) { DragForm(*this); };
     }
     Pg.MouseDown = [this](int b, int s, float x, float y) { Pg_MouseDown(b, s, x, y); };
-    Timer1.OnTimer = [this] { Timer1_Timer(); };
 }
 
 void Remote::Form_Activate() {

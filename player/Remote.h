@@ -67,6 +67,9 @@ public:
     void Label13_Click();  // next track
 
 private:
+    // The constructor's stages.
+    void LayOutButtons();
+    void LayOutTimeRow();
     void Seek(double seconds);
 };
 

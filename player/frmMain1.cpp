@@ -34,6 +34,22 @@
 namespace forms {
 
 frmMain1::frmMain1() : vb::Form("frmMain1", "") {
+    LayOutFace();
+    LayOutBars();
+    LayOutTransport();
+    LayOutLabels();
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+    Pg.MouseDown = [this](int b, int s, float x, float y) { Pg_MouseDown(b, s, x, y); };
+    vol.Change = [this] { vol_Change(); };
+    vol.Scroll = [this] { vol_Scroll(); };
+    lstTypes.SetMultiSelect(true);
+    for (const char* t : {"mp3", "wav", "wma", "mid", "midi", "dat", "avi"}) lstTypes.AddItem(t);
+    ConnectMenu();
+    ConnectLabels();
+}
+
+// The borderless window, the skin face that covers it, and the controls that are never shown.
+void frmMain1::LayOutFace() {
     SetBorderStyle(0);
     Move(1500, 1500, 7800, 7500);
     PicMainSkin.SetBorderStyle(0);
@@ -55,7 +71,10 @@ frmMain1::frmMain1() : vb::Form("frmMain1", "") {
     }
     kesto.SetVisible(false);
     velo.SetVisible(false);
+}
 
+// The volume and position bars.
+void frmMain1::LayOutBars() {
     vol.Move(2400, 5400, 1140, 105);  // 76 x 7 pixels
     vol.SetMax(2500);
     vol.SetValue(10);
@@ -65,7 +84,10 @@ frmMain1::frmMain1() : vb::Form("frmMain1", "") {
     }
     Pg.Move(600, 5100, 1680, 150);  // 112 x 10 pixels
     Pg.SetValue(1);
+}
 
+// The transport buttons: a glyph each, a pressed look while the mouse button is down.
+void frmMain1::LayOutTransport() {
     struct Button {
         vb::PictureBox& box;
         char glyph;
@@ -93,8 +115,10 @@ frmMain1::frmMain1() : vb::Form("frmMain1", "") {
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { Command5_Click(); };
     Command6.Click = [this] { Command6_Click(); };
+}
 
-    // The label buttons and labels: caption, tooltip, and size (twips); the skin places them.
+// The label buttons and labels: caption, tooltip, and size (twips); the skin places them.
+void frmMain1::LayOutLabels() {
     struct LabelDesign {
         controls::QuixLabel& label;
         const char* caption;
@@ -127,14 +151,10 @@ frmMain1::frmMain1() : vb::Form("frmMain1", "") {
         l.label.Move(l.left, 6900, l.width, 255);
         l.label.SetAlignment(l.alignment);
     }
+}
 
-    Timer1.OnTimer = [this] { Timer1_Timer(); };
-    Pg.MouseDown = [this](int b, int s, float x, float y) { Pg_MouseDown(b, s, x, y); };
-    vol.Change = [this] { vol_Change(); };
-    vol.Scroll = [this] { vol_Scroll(); };
-    lstTypes.SetMultiSelect(true);
-    for (const char* t : {"mp3", "wav", "wma", "mid", "midi", "dat", "avi"}) lstTypes.AddItem(t);
-
+// The pop-up menu's items.
+void frmMain1::ConnectMenu() {
     struct Item {
         vb::Menu& menu;
         void (frmMain1::*handler)();
@@ -148,7 +168,10 @@ frmMain1::frmMain1() : vb::Form("frmMain1", "") {
         {Ab, &frmMain1::Ab_Click},       {ex, &frmMain1::ex_Click},
     };
     for (const Item& i : items) i.menu.Click = [this, h = i.handler] { (this->*h)(); };
+}
 
+// The label buttons' clicks and the mouse on the labels.
+void frmMain1::ConnectLabels() {
     struct LabelButton {
         controls::QuixLabel& label;
         void (frmMain1::*handler)();

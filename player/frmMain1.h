@@ -167,6 +167,14 @@ public:
     struct SkinFile;
 
 private:
+    // The constructor's stages, in the order it sets the controls up.
+    void LayOutFace();
+    void LayOutBars();
+    void LayOutTransport();
+    void LayOutLabels();
+    void ConnectMenu();
+    void ConnectLabels();
+
     enum class Road { StartUp, Chooser, Hidden };
     struct Look;
     // Applies the road's skin: ChosenSkin, then ReadSkin and DressIn; a chooser's skin that

@@ -486,6 +486,12 @@ private:
     void KeepComposition(PaintJob& job);
     void ShowNow(PaintJob& job);
     void ClosePaintImage(PaintJob& job);
+
+    // The steps of StartEffectThread after the placing (shapectl/ShapectlEffect.cpp): the
+    // properties the worker reads, copied into its block, and the start of the worker (mode 2:
+    // the host's context is released when it cannot start).
+    void CopyEffectProperties(EffectThreadParams& b);
+    void LaunchEffectWorker(short mode, HWND hostWindow, HDC target);
 };
 
 // The property pages the control lists, and the about box's template.

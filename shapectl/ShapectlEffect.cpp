@@ -99,6 +99,76 @@ void CShapectlCtrl::PaintDissolve(HDC out, SHORT dMode, SHORT effect1, SHORT eff
 
 // ---- the worker ----
 
+namespace {
+
+using EffectThreadParams = CShapectlCtrl::EffectThreadParams;
+
+// The worker's transition onto the target: a capture transition for style 7, another one for the
+// other styles.
+void RunTransition(EffectThreadParams* b, HDC target) {
+    if (b->nTStyle == 7) {
+        DoThreadCaptureTransition(
+            target, &b->rcPaint, 0, b->hComposed, b->nTGrain, b->nTEffect, b->nTDelay,
+            b->nMultitask, b->bWand, b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
+            b->pQuixCanceled->Address(), b->pQuixError->Address(), b->nReserved[0], b->nReserved[1],
+            b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate, b->bQuixEnabled,
+            b->pCancel->Address(), b->hWnd, b->pThread, b->pCued->Address(),
+            b->pMultiEffect->Address(), b->pEffectIncrement->Address());
+    } else {
+        DoThreadTransition(
+            target, &b->rcPaint, b->nTStyle, 0, b->crTBackColor, b->crTForeColor, b->nTGrain,
+            b->nTEffect, b->nTDelay, b->nMultitask, b->bWand, b->crWandColor, b->nWandWidth,
+            b->pszIdent, b->nCancelMode, b->pQuixCanceled->Address(), b->nReserved[0],
+            b->nReserved[1], b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate,
+            b->pQuixError->Address(), b->bQuixEnabled, b->pCancel->Address(), b->hWnd, b->pThread,
+            b->pCued->Address(), b->pMultiEffect->Address(), b->pEffectIncrement->Address());
+    }
+}
+
+// The worker's showing of the image onto the target, through the main effect or the passes of a
+// dissolve: the paint's image, or in mode 2 a copy of the backdrop.
+void ShowEffectImage(EffectThreadParams* b, HDC target) {
+    HDC mem = CreateCompatibleDC(target);
+    HPALETTE oldPalette = nullptr;
+    if (b->hPalette) {
+        oldPalette = SelectPalette(mem, b->hPalette, TRUE);
+        RealizePalette(mem);
+    }
+    HBITMAP copy = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    if (b->nPaintMode == 2) {
+        BITMAP bm{};
+        GetObject(b->hBackdropBitmap, sizeof bm, &bm);
+        copy = CreateBitmap(bm.bmWidth, bm.bmHeight, bm.bmPlanes, bm.bmBitsPixel, nullptr);
+        oldBitmap = SelectObject(mem, copy);
+        BitBlt(mem, 0, 0, bm.bmWidth, bm.bmHeight, b->hBackdropDC, 0, 0, SRCCOPY);
+    } else {
+        oldBitmap = SelectObject(mem, b->hPaintImage);
+    }
+
+    auto blt = [&](SHORT effect, DWORD rop) {
+        BltThreadEffect(target, b->destX, b->destY, mem, b->srcX, b->srcY, b->destW, b->destH,
+                        b->nMGrain, effect, b->nMDelay, rop, b->hPalette, b->nMultitask, b->bWand,
+                        b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
+                        b->pQuixCanceled->Address(), b->pCancel->Address(), b->hWnd, b->pThread,
+                        b->pCued->Address(), b->pMultiEffect->Address(),
+                        b->pEffectIncrement->Address());
+    };
+    if (b->nDMode == 0 || b->pCancel->Load()) {
+        if (!b->pCancel->Load()) blt(b->nMEffect, SRCCOPY);
+    } else {
+        CShapectlCtrl::PaintDissolve(target, b->nDMode, b->nDEffect1, b->nDEffect2, b->nDEffect3,
+                                     [&](SHORT effect) { blt(effect, 0xCA0749); });
+    }
+
+    SelectObject(mem, oldBitmap);
+    if (oldPalette) SelectPalette(mem, oldPalette, TRUE);
+    if (copy) DeleteObject(copy);
+    DeleteDC(mem);
+}
+
+}  // namespace
+
 DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
     const bool hostTarget = b->nPaintMode == 2;
     HDC target = hostTarget ? b->hTargetDC : ::GetDC(b->hWnd);
@@ -115,26 +185,7 @@ DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
         return DWORD{0};
     };
 
-    if (b->bTEnabled && !b->pCancel->Load()) {
-        if (b->nTStyle == 7) {
-            DoThreadCaptureTransition(
-                target, &b->rcPaint, 0, b->hComposed, b->nTGrain, b->nTEffect, b->nTDelay,
-                b->nMultitask, b->bWand, b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                b->pQuixCanceled->Address(), b->pQuixError->Address(), b->nReserved[0],
-                b->nReserved[1], b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate,
-                b->bQuixEnabled, b->pCancel->Address(), b->hWnd, b->pThread, b->pCued->Address(),
-                b->pMultiEffect->Address(), b->pEffectIncrement->Address());
-        } else {
-            DoThreadTransition(target, &b->rcPaint, b->nTStyle, 0, b->crTBackColor, b->crTForeColor,
-                               b->nTGrain, b->nTEffect, b->nTDelay, b->nMultitask, b->bWand,
-                               b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                               b->pQuixCanceled->Address(), b->nReserved[0], b->nReserved[1],
-                               b->nReserved[2], b->nReserved[3], b->nUseUpdateRect, &b->rcUpdate,
-                               b->pQuixError->Address(), b->bQuixEnabled, b->pCancel->Address(),
-                               b->hWnd, b->pThread, b->pCued->Address(), b->pMultiEffect->Address(),
-                               b->pEffectIncrement->Address());
-        }
-    }
+    if (b->bTEnabled && !b->pCancel->Load()) RunTransition(b, target);
 
     if ((b->bTOnly && b->bTEnabled) || b->pCancel->Load()) {
         releaseTarget();
@@ -142,43 +193,7 @@ DWORD CShapectlCtrl::EffectThreadProc(EffectThreadParams* b) {
         releaseTarget();
         return end();  // nothing to show, and no completion
     } else {
-        HDC mem = CreateCompatibleDC(target);
-        HPALETTE oldPalette = nullptr;
-        if (b->hPalette) {
-            oldPalette = SelectPalette(mem, b->hPalette, TRUE);
-            RealizePalette(mem);
-        }
-        HBITMAP copy = nullptr;
-        HGDIOBJ oldBitmap = nullptr;
-        if (hostTarget) {
-            BITMAP bm{};
-            GetObject(b->hBackdropBitmap, sizeof bm, &bm);
-            copy = CreateBitmap(bm.bmWidth, bm.bmHeight, bm.bmPlanes, bm.bmBitsPixel, nullptr);
-            oldBitmap = SelectObject(mem, copy);
-            BitBlt(mem, 0, 0, bm.bmWidth, bm.bmHeight, b->hBackdropDC, 0, 0, SRCCOPY);
-        } else {
-            oldBitmap = SelectObject(mem, b->hPaintImage);
-        }
-
-        auto blt = [&](SHORT effect, DWORD rop) {
-            BltThreadEffect(target, b->destX, b->destY, mem, b->srcX, b->srcY, b->destW, b->destH,
-                            b->nMGrain, effect, b->nMDelay, rop, b->hPalette, b->nMultitask,
-                            b->bWand, b->crWandColor, b->nWandWidth, b->pszIdent, b->nCancelMode,
-                            b->pQuixCanceled->Address(), b->pCancel->Address(), b->hWnd, b->pThread,
-                            b->pCued->Address(), b->pMultiEffect->Address(),
-                            b->pEffectIncrement->Address());
-        };
-        if (b->nDMode == 0 || b->pCancel->Load()) {
-            if (!b->pCancel->Load()) blt(b->nMEffect, SRCCOPY);
-        } else {
-            PaintDissolve(target, b->nDMode, b->nDEffect1, b->nDEffect2, b->nDEffect3,
-                          [&](SHORT effect) { blt(effect, 0xCA0749); });
-        }
-
-        SelectObject(mem, oldBitmap);
-        if (oldPalette) SelectPalette(mem, oldPalette, TRUE);
-        if (copy) DeleteObject(copy);
-        DeleteDC(mem);
+        ShowEffectImage(b, target);
         releaseTarget();
     }
 
@@ -195,13 +210,11 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
                                       HPALETTE palette, const RECT& paintRect, POINT dest,
                                       POINT src, SIZE size, const RECT& update,
                                       SHORT useUpdateRect) {
-    const ShapeProperties& p = m_props;
-    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
     m_bEffectRunning.Store(TRUE);
 
     EffectThreadParams& b = m_EffectParams;
     b = EffectThreadParams{};
-    b.pRunning = &m_bEffectRunning;
+    // Where the image goes, and from where.
     b.hWnd = m_hWnd;
     b.destX = dest.x;
     b.destY = dest.y;
@@ -215,39 +228,9 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
     b.pszIdent = kIdent;
     b.hPaintImage = mode == 2 ? nullptr : m_hPaintImage;
     b.hComposed = m_hComposed;
-    b.pCancel = &m_bEffectCancel;
-    b.pEventsAdvised = &m_bEventsAdvised;
     b.rcUpdate = update;
     b.rcPaint = paintRect;
-    b.nMGrain = p.MGrain;
-    b.nMEffect = p.MEffect == 51 ? 0 : p.MEffect;
-    b.nMDelay = p.MDelay;
-    b.nMultitask = static_cast<SHORT>(p.Multitask);
-    b.bWand = p.Wand;
-    b.crWandColor = tc(p.WandColor);
-    b.nWandWidth = p.WandWidth;
-    b.nCancelMode = p.CancelMode;
-    b.pQuixCanceled = &m_QuixCanceled;
-    b.bNotify = p.Notify;
-    b.bTEnabled = p.TEnabled;
-    b.nTStyle = p.TStyle;
-    b.nTGrain = p.TGrain;
-    b.nTEffect = p.TEffect;
-    b.nTDelay = p.TDelay;
-    b.pQuixError = &m_QuixError;
     b.nUseUpdateRect = useUpdateRect;
-    b.bQuixEnabled = p.QuixEnabled;
-    b.crTBackColor = tc(p.TBackColor);
-    b.crTForeColor = tc(p.TForeColor);
-    b.bTOnly = p.TOnly;
-    b.nDMode = p.DMode;
-    b.nDEffect1 = p.DEffect1;
-    b.nDEffect2 = p.DEffect2;
-    b.nDEffect3 = p.DEffect3;
-    b.phThread = &m_hEffectThread;
-    b.pCued = &m_bEffectCued;
-    b.pMultiEffect = &m_props.MultiEffect;
-    b.pEffectIncrement = &m_props.EffectIncrement;
     b.nPaintMode = mode;
     if (mode == 2) {
         b.hWndHost = hostWindow;
@@ -256,15 +239,56 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
         // The backdrop's bitmap gives the size and format of the worker's copy.
         b.hBackdropBitmap = reinterpret_cast<HBITMAP>(GetCurrentObject(backdrop, OBJ_BITMAP));
     }
+    CopyEffectProperties(b);
+    // The shared words.
+    b.pRunning = &m_bEffectRunning;
+    b.pCancel = &m_bEffectCancel;
+    b.pEventsAdvised = &m_bEventsAdvised;
+    b.pQuixCanceled = &m_QuixCanceled;
+    b.pQuixError = &m_QuixError;
+    b.phThread = &m_hEffectThread;
+    b.pCued = &m_bEffectCued;
+    b.pMultiEffect = &m_props.MultiEffect;
+    b.pEffectIncrement = &m_props.EffectIncrement;
     b.nGeneration = ++m_nEffectGeneration;
     m_bEffectCancel.Store(FALSE);
     m_bEffectCued.Store(FALSE);
+    LaunchEffectWorker(mode, hostWindow, target);
+}
 
+void CShapectlCtrl::CopyEffectProperties(EffectThreadParams& b) {
+    const ShapeProperties& p = m_props;
+    auto tc = [this](OLE_COLOR c) { return TranslateColor(c); };
+    b.nMGrain = p.MGrain;
+    b.nMEffect = p.MEffect == 51 ? 0 : p.MEffect;
+    b.nMDelay = p.MDelay;
+    b.nMultitask = static_cast<SHORT>(p.Multitask);
+    b.bWand = p.Wand;
+    b.crWandColor = tc(p.WandColor);
+    b.nWandWidth = p.WandWidth;
+    b.nCancelMode = p.CancelMode;
+    b.bNotify = p.Notify;
+    b.bTEnabled = p.TEnabled;
+    b.nTStyle = p.TStyle;
+    b.nTGrain = p.TGrain;
+    b.nTEffect = p.TEffect;
+    b.nTDelay = p.TDelay;
+    b.bQuixEnabled = p.QuixEnabled;
+    b.crTBackColor = tc(p.TBackColor);
+    b.crTForeColor = tc(p.TForeColor);
+    b.bTOnly = p.TOnly;
+    b.nDMode = p.DMode;
+    b.nDEffect1 = p.DEffect1;
+    b.nDEffect2 = p.DEffect2;
+    b.nDEffect3 = p.DEffect3;
+}
+
+void CShapectlCtrl::LaunchEffectWorker(short mode, HWND hostWindow, HDC target) {
     std::unique_ptr<platform::base::WorkerThread> worker;
     try {
         worker = std::make_unique<platform::base::WorkerThread>(
             [params = &m_EffectParams] { return EffectThreadProc(params); },
-            PriorityOf(p.EffectPriority), CREATE_SUSPENDED);
+            PriorityOf(m_props.EffectPriority), CREATE_SUSPENDED);
     } catch (const std::system_error&) {
         // No worker: nothing is shown and no completion comes; the running flag stays set with
         // no handle, which every test of a live worker takes for none.
@@ -273,9 +297,9 @@ void CShapectlCtrl::StartEffectThread(short mode, HDC target, HDC backdrop, HWND
     }
     m_effectWorker = std::move(worker);
     m_pEffectThread = m_effectWorker.get();
-    b.pThread = m_pEffectThread;
+    m_EffectParams.pThread = m_pEffectThread;
     m_hEffectThread.Store(reinterpret_cast<HANDLE>(m_pEffectThread));
-    if (p.EffectCue) {
+    if (m_props.EffectCue) {
         m_bEffectCued.Store(TRUE);
     } else {
         m_pEffectThread->Resume();

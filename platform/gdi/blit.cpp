@@ -21,9 +21,22 @@ void Done(const Canvas& canvas) {
     if (canvas.bitmap->surface) NotifyDrawn(*canvas.bitmap);
 }
 
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// The row stages of a transfer (ApplyRop3Row, PatternRow, ConvertRow) are called once a row and
+// kept out of line, so that each pixel loop has the registers to itself: inlined into the row
+// loop, their loops run measurably slower.
+
+// One row of an operation without a loop of its own in ApplyRow, word by word through Rop3.
+[[gnu::noinline]] void ApplyRop3Row(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
+    static const DWORD zero = 0;
+    for (int i = 0; i < n; ++i) {
+        d[i] = kOpaque | Rop3(code, p ? p[i] : zero, s ? s[i] : zero, d[i] & 0xFFFFFFu);
+    }
+}
+
 // One row of the operation: d = f(p, s, d) over n pixels (p and s may be null when unused).
 void ApplyRow(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
-    constexpr QRgb kOpaque = 0xFF000000u;
     switch (code) {
         case 0xCC:  // SRCCOPY
             for (int i = 0; i < n; ++i) d[i] = kOpaque | s[i];
@@ -61,13 +74,9 @@ void ApplyRow(BYTE code, const DWORD* p, const DWORD* s, QRgb* d, int n) {
                 d[i] = kOpaque | (dw ^ (p[i] & (s[i] ^ dw)));
             }
             return;
-        default: {
-            static const DWORD zero = 0;
-            for (int i = 0; i < n; ++i) {
-                d[i] = kOpaque | Rop3(code, p ? p[i] : zero, s ? s[i] : zero, d[i] & 0xFFFFFFu);
-            }
+        default:
+            ApplyRop3Row(code, p, s, d, n);
             return;
-        }
     }
 }
 
@@ -76,45 +85,191 @@ struct Side {
     std::optional<Canvas> canvas;
 };
 
+// Opens the destination, and the source when the operation reads one (a source on the
+// destination's own context shares its canvas); false when a side has no target.
+bool OpenSides(HDC hdc, HDC hdcSrc, bool needSource, Side& dest, Side& src) {
+    dest.dc = DcOf(hdc);
+    if (!dest.dc) return false;
+    dest.canvas = OpenCanvas(*dest.dc);
+    if (!dest.canvas) return false;
+    if (needSource) {
+        src.dc = DcOf(hdcSrc);
+        if (!src.dc) return false;
+        src.canvas = src.dc == dest.dc ? dest.canvas : OpenCanvas(*src.dc);
+        if (!src.canvas) return false;
+    }
+    return true;
+}
+
+// Where a transfer reads and writes, in device coordinates with positive sizes.
+struct Placement {
+    QPoint d0, s0;  // the destination's and the source's top-left corners
+    int cx = 0, cy = 0, sw = 0, sh = 0;
+    bool flipX = false, flipY = false;  // mirrored: the sizes' signs differed between the sides
+    bool stretch = false;
+    // Stretch: the source column and row of each destination column and row, -1 outside the
+    // source.
+    std::vector<int> mapX, mapY;
+};
+
+// A negative size moves the origin to the other end and is made positive.
+void MakePositive(int& origin, int& size) {
+    if (size < 0) {
+        origin += size;
+        size = -size;
+    }
+}
+
+Placement Place(const Side& dest, const Side& src, bool needSource, int x, int y, int cx, int cy,
+                int x1, int y1, int sw, int sh) {
+    Placement at;
+    at.d0 = ToDevice(*dest.dc, x, y);
+    at.s0 = needSource ? ToDevice(*src.dc, x1, y1) : QPoint();
+    at.flipX = (cx < 0) != (sw < 0);
+    at.flipY = (cy < 0) != (sh < 0);
+    MakePositive(at.d0.rx(), cx);
+    MakePositive(at.d0.ry(), cy);
+    MakePositive(at.s0.rx(), sw);
+    MakePositive(at.s0.ry(), sh);
+    at.cx = cx;
+    at.cy = cy;
+    at.sw = sw;
+    at.sh = sh;
+    at.stretch = needSource && (sw != cx || sh != cy || at.flipX || at.flipY);
+    return at;
+}
+
+// The source index of each of `count` destination pixels along one side of a stretch, -1 where it
+// falls outside [first, last] of the source.
+std::vector<int> StretchMap(int count, int size, bool flip, int start, int first, int last) {
+    std::vector<int> map(count);
+    for (int i = 0; i < count; ++i) {
+        int j = static_cast<int>((2LL * i + 1) * size / (2LL * count));
+        if (flip) j = size - 1 - j;
+        int s = start + j;
+        map[i] = s >= first && s <= last ? s : -1;
+    }
+    return map;
+}
+
+void MapStretch(Placement& at, const QRect& readable) {
+    at.mapX = StretchMap(at.cx, at.sw, at.flipX, at.s0.x(), readable.left(), readable.right());
+    at.mapY = StretchMap(at.cy, at.sh, at.flipY, at.s0.y(), readable.top(), readable.bottom());
+}
+
+// Between a monochrome and a colour context: a monochrome source's white is the destination's
+// background colour and its black the text colour; a colour source is white in a monochrome
+// destination where it has its own background colour, black elsewhere.
+struct SourceColours {
+    bool monoToColour = false, colourToMono = false;
+    DWORD toBk = 0, toText = 0, srcBk = 0;
+};
+
+SourceColours ColoursOf(const Side& dest, const Side& src) {
+    SourceColours c;
+    c.monoToColour = src.canvas->mono && !dest.canvas->mono;
+    c.colourToMono = !src.canvas->mono && dest.canvas->mono;
+    c.toBk = ResolveColor(*dest.dc, dest.dc->state.bkColor);
+    c.toText = ResolveColor(*dest.dc, dest.dc->state.textColor);
+    c.srcBk = ResolveColor(*src.dc, src.dc->state.bkColor);
+    return c;
+}
+
+// The pattern's words of n pixels of a row from (x, y).
+[[gnu::noinline]] void PatternRow(const Paint& pattern, int x, int y, int n, DWORD* out) {
+    for (int i = 0; i < n; ++i) {
+        DWORD w = 0;
+        PaintWord(pattern, x + i, y, &w);
+        out[i] = w;
+    }
+}
+
+// The source words of n destination columns from `first` (relative to the destination's corner):
+// through the stretch map when given, else from column s0x on; converted between monochrome and
+// colour.
+[[gnu::noinline]] void ConvertRow(const QRgb* in, int first, int n, const int* mapX, int s0x,
+                                  const SourceColours& colours, DWORD* out) {
+    const bool monoToColour = colours.monoToColour, colourToMono = colours.colourToMono;
+    const DWORD toBk = colours.toBk, toText = colours.toText, srcBk = colours.srcBk;
+    for (int i = 0; i < n; ++i) {
+        int sx = mapX ? mapX[first + i] : first + i + s0x;
+        DWORD raw = sx < 0 ? 0 : in[sx] & 0xFFFFFFu;
+        if (monoToColour) {
+            raw = raw ? toBk : toText;
+        } else if (colourToMono) {
+            raw = raw == srcBk ? 0xFFFFFFu : 0u;
+        }
+        out[i] = raw;
+    }
+}
+
+// The operation over the covered region, row by row (`from` is null when it reads no source).
+void TransferRows(BYTE code, Canvas& dc, const Canvas* from, const QRegion& region,
+                  const Placement& at, const SourceColours& colours,
+                  const std::optional<Paint>& pattern) {
+    const bool needSource = from != nullptr, stretch = at.stretch;
+    const QPoint d0 = at.d0, s0 = at.s0;
+    const std::vector<int>& mapX = at.mapX;
+    const std::vector<int>& mapY = at.mapY;
+    const bool monoToColour = colours.monoToColour, colourToMono = colours.colourToMono;
+    PixelLock lock(dc.bitmap.get(), needSource ? from->bitmap.get() : nullptr);
+    QImage& target = dc.bitmap->image;
+    const QImage* source = needSource ? &from->bitmap->image : nullptr;
+    QImage copy;
+    if (source == &target) {
+        copy = target.copy();
+        source = &copy;
+    }
+    std::vector<DWORD> srow, prow;
+    for (const QRect& r : region) {
+        const int n = r.width();
+        srow.assign(n, 0);
+        prow.assign(n, 0);
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(row + dc.origin.y())) + r.left() +
+                        dc.origin.x();
+            int begin = 0, end = n;  // the part of the row that has a source
+            const DWORD* sourceRow = nullptr;
+            if (needSource) {
+                int sy = stretch ? mapY[row - d0.y()] : row - d0.y() + s0.y();
+                if (sy < 0) continue;
+                const QRgb* in =
+                    reinterpret_cast<const QRgb*>(source->constScanLine(sy + from->origin.y()));
+                if (!stretch && !monoToColour && !colourToMono) {
+                    // The source row as it is (its words carry the alpha byte, which every
+                    // operation leaves out).
+                    sourceRow = in + (r.left() - d0.x() + s0.x() + from->origin.x());
+                }
+                if (!sourceRow) {
+                    ConvertRow(in + from->origin.x(), r.left() - d0.x(), n,
+                               stretch ? mapX.data() : nullptr, s0.x(), colours, srow.data());
+                }
+                if (stretch) {
+                    // Columns without a source are left as they are.
+                    while (begin < n && mapX[r.left() + begin - d0.x()] < 0) ++begin;
+                    while (end > begin && mapX[r.left() + end - 1 - d0.x()] < 0) --end;
+                }
+            }
+            if (pattern) PatternRow(*pattern, r.left(), row, n, prow.data());
+            if (end > begin) {
+                const DWORD* sourceWords = sourceRow ? sourceRow : srow.data();
+                ApplyRow(code, pattern ? prow.data() + begin : nullptr,
+                         needSource ? sourceWords + begin : nullptr, out + begin, end - begin);
+            }
+        }
+    }
+}
+
 // A transfer from a source rectangle (stretched when its size differs) to a destination rectangle,
 // both in device coordinates, sizes possibly negative (mirrored).
 BOOL Transfer(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, int sw, int sh,
               DWORD rop) {
     const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
-    Side dest{DcOf(hdc), std::nullopt};
-    if (!dest.dc) return FALSE;
-    dest.canvas = OpenCanvas(*dest.dc);
-    if (!dest.canvas) return FALSE;
     const bool needSource = UsesSource(code);
-    Side src;
-    if (needSource) {
-        src.dc = DcOf(hdcSrc);
-        if (!src.dc) return FALSE;
-        src.canvas = src.dc == dest.dc ? dest.canvas : OpenCanvas(*src.dc);
-        if (!src.canvas) return FALSE;
-    }
-    QPoint d0 = ToDevice(*dest.dc, x, y);
-    QPoint s0 = needSource ? ToDevice(*src.dc, x1, y1) : QPoint();
-    // Normalise to positive sizes; a sign that differs between the two sides mirrors.
-    bool flipX = (cx < 0) != (sw < 0), flipY = (cy < 0) != (sh < 0);
-    if (cx < 0) {
-        d0.rx() += cx;
-        cx = -cx;
-    }
-    if (cy < 0) {
-        d0.ry() += cy;
-        cy = -cy;
-    }
-    if (sw < 0) {
-        s0.rx() += sw;
-        sw = -sw;
-    }
-    if (sh < 0) {
-        s0.ry() += sh;
-        sh = -sh;
-    }
-    if (cx == 0 || cy == 0 || (needSource && (sw == 0 || sh == 0))) return TRUE;
-    const bool stretch = needSource && (sw != cx || sh != cy || flipX || flipY);
+    Side dest, src;
+    if (!OpenSides(hdc, hdcSrc, needSource, dest, src)) return FALSE;
+    Placement at = Place(dest, src, needSource, x, y, cx, cy, x1, y1, sw, sh);
+    if (at.cx == 0 || at.cy == 0 || (needSource && (at.sw == 0 || at.sh == 0))) return TRUE;
 
     std::optional<Paint> pattern;
     if (UsesPattern(code)) {
@@ -123,104 +278,17 @@ BOOL Transfer(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
         pattern->gapOpaque = true;
     }
     Canvas& dc = *dest.canvas;
-    QRect want(d0, QSize(cx, cy));
-    if (needSource && !stretch) {
-        want &= src.canvas->readable.translated(d0 - s0);
+    QRect want(at.d0, QSize(at.cx, at.cy));
+    if (needSource && !at.stretch) {
+        want &= src.canvas->readable.translated(at.d0 - at.s0);
     }
     QRegion region =
         dc.areaIsRect ? QRegion(want.intersected(dc.areaBox)) : dc.area.intersected(want);
     if (dc.readOnlyWindow || region.isEmpty()) return TRUE;
 
-    // Source column and row of each destination column and row (stretch), -1 outside the source.
-    std::vector<int> mapX, mapY;
-    if (stretch) {
-        QRect readable = src.canvas->readable;
-        mapX.resize(cx);
-        for (int i = 0; i < cx; ++i) {
-            int j = static_cast<int>((2LL * i + 1) * sw / (2LL * cx));
-            if (flipX) j = sw - 1 - j;
-            int sx = s0.x() + j;
-            mapX[i] = sx >= readable.left() && sx <= readable.right() ? sx : -1;
-        }
-        mapY.resize(cy);
-        for (int i = 0; i < cy; ++i) {
-            int j = static_cast<int>((2LL * i + 1) * sh / (2LL * cy));
-            if (flipY) j = sh - 1 - j;
-            int sy = s0.y() + j;
-            mapY[i] = sy >= readable.top() && sy <= readable.bottom() ? sy : -1;
-        }
-    }
-
-    DWORD toBk = 0, toText = 0, srcBk = 0;
-    bool monoToColour = false, colourToMono = false;
-    if (needSource) {
-        monoToColour = src.canvas->mono && !dc.mono;
-        colourToMono = !src.canvas->mono && dc.mono;
-        toBk = ResolveColor(*dest.dc, dest.dc->state.bkColor);
-        toText = ResolveColor(*dest.dc, dest.dc->state.textColor);
-        srcBk = ResolveColor(*src.dc, src.dc->state.bkColor);
-    }
-    {
-        PixelLock lock(dc.bitmap.get(), needSource ? src.canvas->bitmap.get() : nullptr);
-        QImage& target = dc.bitmap->image;
-        const QImage* source = needSource ? &src.canvas->bitmap->image : nullptr;
-        QImage copy;
-        if (source == &target) {
-            copy = target.copy();
-            source = &copy;
-        }
-        std::vector<DWORD> srow, prow;
-        for (const QRect& r : region) {
-            const int n = r.width();
-            srow.assign(n, 0);
-            prow.assign(n, 0);
-            for (int row = r.top(); row <= r.bottom(); ++row) {
-                QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(row + dc.origin.y())) +
-                            r.left() + dc.origin.x();
-                int begin = 0, end = n;  // the part of the row that has a source
-                const DWORD* sourceRow = nullptr;
-                if (needSource) {
-                    int sy = stretch ? mapY[row - d0.y()] : row - d0.y() + s0.y();
-                    if (sy < 0) continue;
-                    const QRgb* in = reinterpret_cast<const QRgb*>(
-                        source->constScanLine(sy + src.canvas->origin.y()));
-                    if (!stretch && !monoToColour && !colourToMono) {
-                        // The source row as it is (its words carry the alpha byte, which every
-                        // operation leaves out).
-                        sourceRow = in + (r.left() - d0.x() + s0.x() + src.canvas->origin.x());
-                    }
-                    for (int i = 0; !sourceRow && i < n; ++i) {
-                        int col = r.left() + i;
-                        int sx = stretch ? mapX[col - d0.x()] : col - d0.x() + s0.x();
-                        DWORD raw = sx < 0 ? 0 : in[sx + src.canvas->origin.x()] & 0xFFFFFFu;
-                        if (monoToColour) {
-                            raw = raw ? toBk : toText;
-                        } else if (colourToMono) {
-                            raw = raw == srcBk ? 0xFFFFFFu : 0u;
-                        }
-                        srow[i] = raw;
-                    }
-                    if (stretch) {
-                        // Columns without a source are left as they are.
-                        while (begin < n && mapX[r.left() + begin - d0.x()] < 0) ++begin;
-                        while (end > begin && mapX[r.left() + end - 1 - d0.x()] < 0) --end;
-                    }
-                }
-                if (pattern) {
-                    for (int i = 0; i < n; ++i) {
-                        DWORD w = 0;
-                        PaintWord(*pattern, r.left() + i, row, &w);
-                        prow[i] = w;
-                    }
-                }
-                if (end > begin) {
-                    const DWORD* sourceWords = sourceRow ? sourceRow : srow.data();
-                    ApplyRow(code, pattern ? prow.data() + begin : nullptr,
-                             needSource ? sourceWords + begin : nullptr, out + begin, end - begin);
-                }
-            }
-        }
-    }
+    if (at.stretch) MapStretch(at, src.canvas->readable);
+    const SourceColours colours = needSource ? ColoursOf(dest, src) : SourceColours{};
+    TransferRows(code, dc, needSource ? &*src.canvas : nullptr, region, at, colours, pattern);
     Done(dc);
     return TRUE;
 }

@@ -45,14 +45,11 @@ WORD Read16(const BYTE* p) {
     return v;
 }
 
-// Reads the header (and locates the masks and colour table) of `avail` bytes.
-std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT usage) {
-    if (!info || avail < 12) return std::nullopt;
-    const auto* p = static_cast<const BYTE*>(info);
-    DibFormat f;
+// Reads the fields of the header proper, the core header (12 bytes) or an info header (40 to 124
+// bytes of `avail`); false for any other size.
+bool ReadHeaderFields(const BYTE* p, std::size_t avail, DibFormat& f, WORD& planes,
+                      DWORD& clrUsed) {
     DWORD size = Read32(p);
-    DWORD clrUsed = 0;
-    WORD planes;
     if (size == 12) {
         f.core = true;
         f.width = Read16(p + 4);
@@ -61,11 +58,11 @@ std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT us
         f.bits = Read16(p + 10);
         f.entrySize = 3;
     } else if (size >= 40 && size <= 124) {
-        if (avail < size) return std::nullopt;
+        if (avail < size) return false;
         LONG w, h;
         std::memcpy(&w, p + 4, 4);
         std::memcpy(&h, p + 8, 4);
-        if (h == std::numeric_limits<LONG>::min()) return std::nullopt;
+        if (h == std::numeric_limits<LONG>::min()) return false;
         f.width = w;
         f.topDown = h < 0;
         f.height = h < 0 ? -h : h;
@@ -75,12 +72,14 @@ std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT us
         f.imageBytes = Read32(p + 20);
         clrUsed = Read32(p + 32);
     } else {
-        return std::nullopt;
+        return false;
     }
     f.headerSize = size;
-    if (planes != 1 || f.width <= 0 || f.height <= 0 || f.width > kMaxSide || f.height > kMaxSide) {
-        return std::nullopt;
-    }
+    return true;
+}
+
+// Whether the depth and the compression are ones the reader decodes, and go together.
+bool Decodable(const DibFormat& f) {
     switch (f.bits) {
         case 1:
         case 4:
@@ -89,34 +88,36 @@ std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT us
             break;
         case 16:
         case 32:
-            if (f.core) return std::nullopt;
+            if (f.core) return false;
             break;
         default:
-            return std::nullopt;
+            return false;
     }
     switch (f.compression) {
         case BI_RGB:
-            break;
+            return true;
         case BI_RLE8:
-            if (f.bits != 8 || f.topDown) return std::nullopt;
-            break;
+            return f.bits == 8 && !f.topDown;
         case BI_RLE4:
-            if (f.bits != 4 || f.topDown) return std::nullopt;
-            break;
+            return f.bits == 4 && !f.topDown;
         case BI_BITFIELDS:
-            if (f.bits != 16 && f.bits != 32) return std::nullopt;
-            break;
+            return f.bits == 16 || f.bits == 32;
         default:
-            return std::nullopt;
+            return false;
     }
-    std::size_t offset = size;
+}
+
+// Locates the masks, the colour table and the bits behind the header and sizes the image; false
+// when the table runs past `avail` bytes or a compressed image gives no size.
+bool LocateTableAndBits(const BYTE* p, std::size_t avail, UINT usage, DWORD clrUsed, DibFormat& f) {
+    std::size_t offset = f.headerSize;
     if (f.compression == BI_BITFIELDS) {
-        if (size >= 52) {
+        if (f.headerSize >= 52) {
             f.masks[0] = Read32(p + 40);
             f.masks[1] = Read32(p + 44);
             f.masks[2] = Read32(p + 48);
         } else {
-            if (avail < offset + 12) return std::nullopt;
+            if (avail < offset + 12) return false;
             f.masks[0] = Read32(p + offset);
             f.masks[1] = Read32(p + offset + 4);
             f.masks[2] = Read32(p + offset + 8);
@@ -127,7 +128,7 @@ std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT us
         f.colors = clrUsed ? static_cast<int>(std::min<DWORD>(clrUsed, 1u << f.bits)) : 1 << f.bits;
         if (!f.core && usage == DIB_PAL_COLORS) f.entrySize = 2;
     } else {
-        if (clrUsed > 256) return std::nullopt;
+        if (clrUsed > 256) return false;
         f.colors = static_cast<int>(clrUsed);
     }
     // The table occupies clrUsed entries when the header names more than the depth can use.
@@ -136,14 +137,29 @@ std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT us
                                    : static_cast<std::size_t>(f.colors);
     f.tableOffset = offset;
     offset += tableEntries * static_cast<std::size_t>(f.entrySize);
-    if (avail != kUnknown && offset > avail) return std::nullopt;
+    if (avail != kUnknown && offset > avail) return false;
     f.bitsOffset = offset;
     f.stride = ((static_cast<std::size_t>(f.width) * f.bits + 31) / 32) * 4;
     if (f.compression == BI_RGB || f.compression == BI_BITFIELDS) {
         f.imageBytes = f.stride * static_cast<std::size_t>(f.height);
     } else if (f.imageBytes == 0) {
+        return false;
+    }
+    return true;
+}
+
+// Reads the header (and locates the masks and colour table) of `avail` bytes.
+std::optional<DibFormat> ReadHeader(const void* info, std::size_t avail, UINT usage) {
+    if (!info || avail < 12) return std::nullopt;
+    const auto* p = static_cast<const BYTE*>(info);
+    DibFormat f;
+    WORD planes = 0;
+    DWORD clrUsed = 0;
+    if (!ReadHeaderFields(p, avail, f, planes, clrUsed)) return std::nullopt;
+    if (planes != 1 || f.width <= 0 || f.height <= 0 || f.width > kMaxSide || f.height > kMaxSide) {
         return std::nullopt;
     }
+    if (!Decodable(f) || !LocateTableAndBits(p, avail, usage, clrUsed, f)) return std::nullopt;
     return f;
 }
 
@@ -184,54 +200,62 @@ BYTE Channel(DWORD v, DWORD mask) {
     return static_cast<BYTE>(out >> (total - 8));
 }
 
-// Decodes rows [first, first + count) of the DIB (scan order: bottom-up scans count from the
-// bottom) from `bits` of `avail` bytes into `out` (top row first); a row that is not there stays.
-void DecodeRows(const DibFormat& f, const std::vector<DWORD>& table, const BYTE* bits,
-                std::size_t avail, int first, int count, QImage& out) {
-    auto tableColor = [&](unsigned index) -> QRgb {
-        return 0xFF000000u | (index < table.size() ? table[index] : 0u);
-    };
-    auto rowOf = [&](int scan) { return f.topDown ? scan : f.height - 1 - scan; };
-    if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
-        std::size_t n = std::min(avail, f.imageBytes);
-        std::size_t i = 0;
-        int x = 0, scan = 0;
-        auto put = [&](unsigned index) {
-            if (x < f.width && scan < f.height) {
-                reinterpret_cast<QRgb*>(out.scanLine(rowOf(scan)))[x] = tableColor(index);
-            }
-            ++x;
-        };
-        const bool four = f.compression == BI_RLE4;
-        while (i + 1 < n && scan < f.height) {
-            BYTE a = bits[i], b = bits[i + 1];
-            i += 2;
-            if (a > 0) {
-                for (int k = 0; k < a; ++k) put(four ? ((k % 2) ? (b & 15) : (b >> 4)) : b);
-                continue;
-            }
-            if (b == 0) {
-                x = 0;
-                ++scan;
-            } else if (b == 1) {
-                break;
-            } else if (b == 2) {
-                if (i + 1 >= n) break;
-                x += bits[i];
-                scan += bits[i + 1];
-                i += 2;
-            } else {
-                std::size_t bytes = four ? (b + 1) / 2 : b;
-                if (i + bytes > n) break;
-                for (int k = 0; k < b; ++k) {
-                    BYTE v = bits[i + (four ? k / 2 : k)];
-                    put(four ? ((k % 2) ? (v & 15) : (v >> 4)) : v);
-                }
-                i += (bytes + 1) & ~std::size_t{1};
-            }
+QRgb TableColor(const std::vector<DWORD>& table, unsigned index) {
+    return 0xFF000000u | (index < table.size() ? table[index] : 0u);
+}
+
+// The image row of a scan (bottom-up scans count from the bottom).
+int RowOf(const DibFormat& f, int scan) {
+    return f.topDown ? scan : f.height - 1 - scan;
+}
+
+// Decodes the runs of an RLE8 or RLE4 DIB from `bits` of `avail` bytes into `out`; a pixel the
+// runs do not reach stays.
+void DecodeRle(const DibFormat& f, const std::vector<DWORD>& table, const BYTE* bits,
+               std::size_t avail, QImage& out) {
+    std::size_t n = std::min(avail, f.imageBytes);
+    std::size_t i = 0;
+    int x = 0, scan = 0;
+    auto put = [&](unsigned index) {
+        if (x < f.width && scan < f.height) {
+            reinterpret_cast<QRgb*>(out.scanLine(RowOf(f, scan)))[x] = TableColor(table, index);
         }
-        return;
+        ++x;
+    };
+    const bool four = f.compression == BI_RLE4;
+    while (i + 1 < n && scan < f.height) {
+        BYTE a = bits[i], b = bits[i + 1];
+        i += 2;
+        if (a > 0) {
+            for (int k = 0; k < a; ++k) put(four ? ((k % 2) ? (b & 15) : (b >> 4)) : b);
+            continue;
+        }
+        if (b == 0) {
+            x = 0;
+            ++scan;
+        } else if (b == 1) {
+            break;
+        } else if (b == 2) {
+            if (i + 1 >= n) break;
+            x += bits[i];
+            scan += bits[i + 1];
+            i += 2;
+        } else {
+            std::size_t bytes = four ? (b + 1) / 2 : b;
+            if (i + bytes > n) break;
+            for (int k = 0; k < b; ++k) {
+                BYTE v = bits[i + (four ? k / 2 : k)];
+                put(four ? ((k % 2) ? (v & 15) : (v >> 4)) : v);
+            }
+            i += (bytes + 1) & ~std::size_t{1};
+        }
     }
+}
+
+// Decodes scans [first, first + count) of an uncompressed or bit-field DIB from `bits` of `avail`
+// bytes into `out`; a scan that is not there stays.
+void DecodeScans(const DibFormat& f, const std::vector<DWORD>& table, const BYTE* bits,
+                 std::size_t avail, int first, int count, QImage& out) {
     DWORD masks[3] = {f.masks[0], f.masks[1], f.masks[2]};
     if (f.compression == BI_RGB && f.bits == 16) {
         masks[0] = 0x7C00;
@@ -244,17 +268,17 @@ void DecodeRows(const DibFormat& f, const std::vector<DWORD>& table, const BYTE*
         std::size_t at = static_cast<std::size_t>(k) * f.stride;
         if (at > avail || f.stride > avail - at) return;
         const BYTE* line = bits + at;
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(rowOf(scan)));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(RowOf(f, scan)));
         for (int x = 0; x < f.width; ++x) {
             switch (f.bits) {
                 case 1:
-                    dst[x] = tableColor((line[x / 8] >> (7 - x % 8)) & 1);
+                    dst[x] = TableColor(table, (line[x / 8] >> (7 - x % 8)) & 1);
                     break;
                 case 4:
-                    dst[x] = tableColor((x % 2) ? (line[x / 2] & 15) : (line[x / 2] >> 4));
+                    dst[x] = TableColor(table, (x % 2) ? (line[x / 2] & 15) : (line[x / 2] >> 4));
                     break;
                 case 8:
-                    dst[x] = tableColor(line[x]);
+                    dst[x] = TableColor(table, line[x]);
                     break;
                 case 16: {
                     WORD v = Read16(line + 2 * x);
@@ -276,6 +300,17 @@ void DecodeRows(const DibFormat& f, const std::vector<DWORD>& table, const BYTE*
                 }
             }
         }
+    }
+}
+
+// Decodes rows [first, first + count) of the DIB (scan order: bottom-up scans count from the
+// bottom) from `bits` of `avail` bytes into `out` (top row first); a row that is not there stays.
+void DecodeRows(const DibFormat& f, const std::vector<DWORD>& table, const BYTE* bits,
+                std::size_t avail, int first, int count, QImage& out) {
+    if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
+        DecodeRle(f, table, bits, avail, out);
+    } else {
+        DecodeScans(f, table, bits, avail, first, count, out);
     }
 }
 
@@ -354,41 +389,22 @@ BOOL BlitImage(HDC hdc, const QImage& image, QRect src, int xDest, int yDest, in
     return ok;
 }
 
-}  // namespace
-
-int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, void* lpvBits, BITMAPINFO* lpbmi,
-              UINT usage) {
-    auto b = Find<BitmapObject>(Id(hbm), Kind::Bitmap);
-    if (!b || !lpbmi || lpbmi->bmiHeader.biSize < 40) return 0;
-    if (hdc && !DcOf(hdc)) return 0;
-    BITMAPINFOHEADER& h = lpbmi->bmiHeader;
-    const int width = b->image.width(), height = b->image.height();
-    if (h.biBitCount == 0) {
-        if (lpvBits) return 0;
-        h.biWidth = width;
-        h.biHeight = height;
-        h.biPlanes = 1;
-        h.biBitCount = static_cast<WORD>(b->mono ? 1 : b->bitsPixel);
-        h.biCompression = BI_RGB;
-        h.biSizeImage =
-            static_cast<DWORD>(((std::size_t(width) * h.biBitCount + 31) / 32) * 4 * height);
-        h.biClrUsed = 0;
-        h.biClrImportant = 0;
-        return 1;
-    }
-    int bits = h.biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-    const bool topDown = h.biHeight < 0;
+// GetDIBits' query (biBitCount 0): fills the header with the bitmap's size and depth.
+void DescribeBitmap(const BitmapObject& b, BITMAPINFOHEADER& h) {
+    const int width = b.image.width(), height = b.image.height();
     h.biWidth = width;
-    h.biHeight = topDown ? -height : height;
+    h.biHeight = height;
     h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(b.mono ? 1 : b.bitsPixel);
     h.biCompression = BI_RGB;
-    const std::size_t stride = ((std::size_t(width) * bits + 31) / 32) * 4;
-    h.biSizeImage = static_cast<DWORD>(stride * height);
+    h.biSizeImage =
+        static_cast<DWORD>(((std::size_t(width) * h.biBitCount + 31) / 32) * 4 * height);
     h.biClrUsed = 0;
     h.biClrImportant = 0;
-    std::vector<DWORD> table = WriterTable(bits);
-    auto* entries = reinterpret_cast<BYTE*>(lpbmi) + h.biSize;
+}
+
+// Writes the colour table behind the header: RGB quads, or indexes with DIB_PAL_COLORS.
+void WriteTable(const std::vector<DWORD>& table, BYTE* entries, UINT usage) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (usage == DIB_PAL_COLORS) {
             WORD index = static_cast<WORD>(i);
@@ -399,16 +415,20 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, void* lpvBits, BITM
             std::memcpy(entries + 4 * i, &q, 4);
         }
     }
-    if (!lpvBits) return 1;
-    if (start >= static_cast<UINT>(height)) return 0;
-    int lines = static_cast<int>(std::min<UINT>(cLines, height - start));
+}
+
+// Encodes `lines` scans from `start` of the bitmap at `bits` per pixel into `out` (rows of
+// `stride` bytes; colours of a depth with a table as its nearest entry).
+void EncodeScans(BitmapObject& b, int bits, const std::vector<DWORD>& table, bool topDown,
+                 std::size_t stride, UINT start, int lines, void* out) {
+    const int width = b.image.width(), height = b.image.height();
     std::unordered_map<DWORD, unsigned> cache;
-    std::lock_guard lock(b->pixels);
+    std::lock_guard lock(b.pixels);
     for (int k = 0; k < lines; ++k) {
         int scan = static_cast<int>(start) + k;
         int row = topDown ? scan : height - 1 - scan;
-        const auto* src = reinterpret_cast<const QRgb*>(b->image.constScanLine(row));
-        auto* line = static_cast<BYTE*>(lpvBits) + std::size_t(k) * stride;
+        const auto* src = reinterpret_cast<const QRgb*>(b.image.constScanLine(row));
+        auto* line = static_cast<BYTE*>(out) + std::size_t(k) * stride;
         std::memset(line, 0, stride);
         for (int x = 0; x < width; ++x) {
             DWORD w = src[x] & 0xFFFFFFu;
@@ -439,6 +459,39 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, void* lpvBits, BITM
             }
         }
     }
+}
+
+}  // namespace
+
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, void* lpvBits, BITMAPINFO* lpbmi,
+              UINT usage) {
+    auto b = Find<BitmapObject>(Id(hbm), Kind::Bitmap);
+    if (!b || !lpbmi || lpbmi->bmiHeader.biSize < 40) return 0;
+    if (hdc && !DcOf(hdc)) return 0;
+    BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+    const int width = b->image.width(), height = b->image.height();
+    if (h.biBitCount == 0) {
+        if (lpvBits) return 0;
+        DescribeBitmap(*b, h);
+        return 1;
+    }
+    int bits = h.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
+    const bool topDown = h.biHeight < 0;
+    h.biWidth = width;
+    h.biHeight = topDown ? -height : height;
+    h.biPlanes = 1;
+    h.biCompression = BI_RGB;
+    const std::size_t stride = ((std::size_t(width) * bits + 31) / 32) * 4;
+    h.biSizeImage = static_cast<DWORD>(stride * height);
+    h.biClrUsed = 0;
+    h.biClrImportant = 0;
+    std::vector<DWORD> table = WriterTable(bits);
+    WriteTable(table, reinterpret_cast<BYTE*>(lpbmi) + h.biSize, usage);
+    if (!lpvBits) return 1;
+    if (start >= static_cast<UINT>(height)) return 0;
+    int lines = static_cast<int>(std::min<UINT>(cLines, height - start));
+    EncodeScans(*b, bits, table, topDown, stride, start, lines, lpvBits);
     return lines;
 }
 

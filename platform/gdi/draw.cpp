@@ -163,6 +163,74 @@ bool InSweep(const ArcSpec& a, double cx, double cy, int x, int y) {
     return Sweep(a.start, angle) <= Sweep(a.start, a.end);
 }
 
+// The pixels of a box shape: the pen's outline, the brush's fill, and a pie's radials or a chord's
+// line (a one-pixel pen's in drawing order in `lines`, a wider pen's in `wideLines`).
+struct BoxPixels {
+    QRegion ring, fill;
+    std::vector<QPoint> lines;
+    QRegion wideLines;
+};
+
+// The outline the pen draws around the shape and, when wanted, the fill within it.
+BoxPixels OutlineAndFill(const ShapeOf& shapeOf, const Box& box, const PenUse& pen, bool wantFill) {
+    BoxPixels px;
+    if (pen.null) {
+        if (wantFill) px.fill = shapeOf(Box{box.l, box.t, box.r - 1, box.b - 1}, 0);
+        return px;
+    }
+    int w = pen.width;
+    QRegion shape = shapeOf(box, 0);
+    if (w == 1) {
+        px.ring = Boundary(shape);
+    } else if (pen.insideFrame) {
+        px.ring = shape.subtracted(shapeOf(Grow(box, -w), -2 * w));
+    } else {
+        // Centred on the outline's pixels: [edge - w / 2, edge - w / 2 + w) on every side,
+        // so an even width lies half a pixel up and to the left.
+        int g = w / 2, in = w - g, e = (w % 2 == 0) ? 1 : 0;
+        Box outer{box.l - g, box.t - g, box.r + g - e, box.b + g - e};
+        Box inner{box.l + in, box.t + in, box.r - in - e, box.b - in - e};
+        px.ring = shapeOf(outer, 2 * g - e).subtracted(shapeOf(inner, -(2 * in + e)));
+    }
+    if (wantFill) px.fill = shape.subtracted(px.ring);
+    return px;
+}
+
+// Arcs, pies and chords keep the part of the outline within the sweep; a pie keeps the fill within
+// it too, a chord the fill on the side of its line where the middle of the arc lies; the pen draws
+// a pie's radials and a chord's line.
+void CutToSweep(BoxPixels& px, const ArcSpec& arc, const Box& box, double cx, double cy,
+                const PenUse& pen) {
+    px.ring = Filter(px.ring, [&](int x, int y) { return InSweep(arc, cx, cy, x, y); });
+    if (arc.part == Part::Pie) {
+        px.fill = Filter(px.fill, [&](int x, int y) { return InSweep(arc, cx, cy, x, y); });
+    } else if (arc.part == Part::Chord) {
+        double mid = arc.start + Sweep(arc.start, arc.end) / 2;
+        QPointF m(cx + std::cos(mid) * (box.r - box.l - 1) / 2.0,
+                  cy - std::sin(mid) * (box.b - box.t - 1) / 2.0);
+        QPointF p0 = arc.startPoint, p1 = arc.endPoint;
+        auto side = [&](QPointF q) {
+            return (p1.x() - p0.x()) * (q.y() - p0.y()) - (p1.y() - p0.y()) * (q.x() - p0.x());
+        };
+        double want = side(m);
+        px.fill = Filter(px.fill, [&](int x, int y) {
+            double v = side(QPointF(x, y));
+            return v == 0 || (v > 0) == (want > 0);
+        });
+    }
+    if (pen.null || arc.part == Part::Arc) return;
+    std::vector<QPoint> path = arc.part == Part::Pie
+                                   ? std::vector<QPoint>{arc.startPoint, arc.centre, arc.endPoint}
+                                   : std::vector<QPoint>{arc.startPoint, arc.endPoint};
+    if (pen.width == 1) {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            LinePixels(path[i], path[i + 1], true, px.lines);
+        }
+    } else {
+        px.wideLines = WidePath(path, false, pen.width);
+    }
+}
+
 // The one routine of the box shapes (rectangle, ellipse, rounded rectangle, arc, pie, chord).
 BOOL DrawBox(HDC hdc, int left, int top, int right, int bottom, const ShapeOf& shapeOf,
              bool isRectangle, Part part = Part::Closed, QPoint s = {}, QPoint e = {}) {
@@ -179,69 +247,17 @@ BOOL DrawBox(HDC hdc, int left, int top, int right, int bottom, const ShapeOf& s
     }
     const double cx = (box.l + box.r - 1) / 2.0, cy = (box.t + box.b - 1) / 2.0;
 
-    QRegion ring, fill;
+    const bool wantFill = part != Part::Arc;
+    BoxPixels px = OutlineAndFill(shapeOf, box, pen, wantFill);
+    if (part != Part::Closed && !arc.full) CutToSweep(px, arc, box, cx, cy, pen);
     std::vector<QPoint> dashed;  // a one-pixel styled outline in drawing order
-    bool wantFill = part != Part::Arc;
-    if (pen.null) {
-        if (wantFill) fill = shapeOf(Box{box.l, box.t, box.r - 1, box.b - 1}, 0);
-    } else {
-        int w = pen.width;
-        QRegion shape = shapeOf(box, 0);
-        if (w == 1) {
-            ring = Boundary(shape);
-        } else if (pen.insideFrame) {
-            ring = shape.subtracted(shapeOf(Grow(box, -w), -2 * w));
-        } else {
-            // Centred on the outline's pixels: [edge - w / 2, edge - w / 2 + w) on every side,
-            // so an even width lies half a pixel up and to the left.
-            int g = w / 2, in = w - g, e = (w % 2 == 0) ? 1 : 0;
-            Box outer{box.l - g, box.t - g, box.r + g - e, box.b + g - e};
-            Box inner{box.l + in, box.t + in, box.r - in - e, box.b - in - e};
-            ring = shapeOf(outer, 2 * g - e).subtracted(shapeOf(inner, -(2 * in + e)));
-        }
-        if (wantFill) fill = shape.subtracted(ring);
-    }
-    // Arcs, pies and chords keep the part of the outline within the sweep.
-    std::vector<QPoint> lines;  // one-pixel radials or chord
-    QRegion wideLines;
-    if (part != Part::Closed && !arc.full) {
-        ring = Filter(ring, [&](int x, int y) { return InSweep(arc, cx, cy, x, y); });
-        if (part == Part::Pie) {
-            fill = Filter(fill, [&](int x, int y) { return InSweep(arc, cx, cy, x, y); });
-        } else if (part == Part::Chord) {
-            double mid = arc.start + Sweep(arc.start, arc.end) / 2;
-            QPointF m(cx + std::cos(mid) * (box.r - box.l - 1) / 2.0,
-                      cy - std::sin(mid) * (box.b - box.t - 1) / 2.0);
-            QPointF p0 = arc.startPoint, p1 = arc.endPoint;
-            auto side = [&](QPointF q) {
-                return (p1.x() - p0.x()) * (q.y() - p0.y()) - (p1.y() - p0.y()) * (q.x() - p0.x());
-            };
-            double want = side(m);
-            fill = Filter(fill, [&](int x, int y) {
-                double v = side(QPointF(x, y));
-                return v == 0 || (v > 0) == (want > 0);
-            });
-        }
-        if (!pen.null && part != Part::Arc) {
-            std::vector<QPoint> path =
-                part == Part::Pie ? std::vector<QPoint>{arc.startPoint, arc.centre, arc.endPoint}
-                                  : std::vector<QPoint>{arc.startPoint, arc.endPoint};
-            if (pen.width == 1) {
-                for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-                    LinePixels(path[i], path[i + 1], true, lines);
-                }
-            } else {
-                wideLines = WidePath(path, false, pen.width);
-            }
-        }
-    }
     if (!pen.null && pen.width == 1 && pen.style != PS_SOLID) {
         dashed = isRectangle ? RectangleTrace(box)
-                             : OrderAround(ring, cx, cy, part == Part::Closed ? 0.0 : arc.start);
+                             : OrderAround(px.ring, cx, cy, part == Part::Closed ? 0.0 : arc.start);
     }
-    QRegion lineRegion = PixelsRegion(lines).united(wideLines);
-    QRegion outline = ring.united(lineRegion);
-    fill = fill.subtracted(outline);
+    QRegion lineRegion = PixelsRegion(px.lines).united(px.wideLines);
+    QRegion outline = px.ring.united(lineRegion);
+    QRegion fill = px.fill.subtracted(outline);
     {
         PixelLock lock(canvas.bitmap.get());
         if (auto paint = BrushPaint(dc, canvas, nullptr); paint && wantFill) {
@@ -249,8 +265,8 @@ BOOL DrawBox(HDC hdc, int left, int top, int right, int bottom, const ShapeOf& s
         }
         // The radials or the chord follow the arc in the same dashes.
         if (!dashed.empty()) {
-            for (const QPoint& p : lines) {
-                if (!ring.contains(p)) dashed.push_back(p);
+            for (const QPoint& p : px.lines) {
+                if (!px.ring.contains(p)) dashed.push_back(p);
             }
         }
         PaintPen(canvas, dc, pen, dashed.empty() ? nullptr : &dashed, outline);

@@ -274,6 +274,122 @@ Prefixed StripPrefix(const QString& s) {
     return out;
 }
 
+// DrawText's tabs: stops every eight average characters with DT_EXPANDTABS, a space otherwise.
+QString ExpandTabs(const QString& all, UINT format) {
+    if (!(format & DT_EXPANDTABS)) {
+        QString out = all;
+        out.replace('\t', ' ');
+        return out;
+    }
+    QString out;
+    for (QChar ch : all) {
+        if (ch == '\t') {
+            do {
+                out.append(' ');
+            } while (out.size() % 8);
+        } else {
+            out.append(ch);
+        }
+    }
+    return out;
+}
+
+// DrawText's paragraphs: split at CR LF, LF or CR; one, without its line breaks, with
+// DT_SINGLELINE.
+std::vector<QString> Paragraphs(const QString& all, UINT format) {
+    std::vector<QString> paragraphs;
+    if (format & DT_SINGLELINE) {
+        QString one = all;
+        one.remove('\r');
+        one.remove('\n');
+        paragraphs.push_back(one);
+        return paragraphs;
+    }
+    QString cur;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i] == '\r' || all[i] == '\n') {
+            paragraphs.push_back(cur);
+            cur.clear();
+            if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+        } else {
+            cur.append(all[i]);
+        }
+    }
+    paragraphs.push_back(cur);
+    return paragraphs;
+}
+
+// Appends the lines of one paragraph wrapped greedily to the width: as many words as fit; a word
+// wider than the box stays whole.
+void WrapParagraph(const ResolvedFont& f, const Prefixed& shown, int boxWidth,
+                   std::vector<Prefixed>& lines) {
+    const QString& t = shown.text;
+    int start = 0;
+    while (start < t.size()) {
+        int fit = -1, pos = start;
+        while (pos < t.size()) {
+            int wordEnd = pos;
+            while (wordEnd < t.size() && t[wordEnd] == ' ') ++wordEnd;
+            while (wordEnd < t.size() && t[wordEnd] != ' ') ++wordEnd;
+            bool fits = Advance(f, t.mid(start, wordEnd - start)) <= boxWidth;
+            if (fit >= 0 && !fits) break;
+            fit = wordEnd;
+            pos = wordEnd;
+            if (!fits) break;  // a first word wider than the box stays whole
+        }
+        int lastFit = fit < 0 ? static_cast<int>(t.size()) : fit;
+        Prefixed line{t.mid(start, lastFit - start), -1};
+        if (shown.underline >= start && shown.underline < lastFit) {
+            line.underline = shown.underline - start;
+        }
+        lines.push_back(line);
+        start = lastFit;
+        while (start < t.size() && t[start] == ' ') ++start;
+    }
+}
+
+// The lines DrawText shows: its paragraphs with their prefixes taken out (unless DT_NOPREFIX),
+// wrapped to the width with DT_WORDBREAK.
+std::vector<Prefixed> LinesOf(const ResolvedFont& f, const QString& all, UINT format,
+                              int boxWidth) {
+    std::vector<Prefixed> lines;
+    for (const QString& para : Paragraphs(all, format)) {
+        Prefixed shown = (format & DT_NOPREFIX) ? Prefixed{para, -1} : StripPrefix(para);
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) ||
+            Advance(f, shown.text) <= boxWidth) {
+            lines.push_back(shown);
+        } else {
+            WrapParagraph(f, shown, boxWidth, lines);
+        }
+    }
+    return lines;
+}
+
+// Draws DrawText's lines from y0 down, each placed within the rectangle as the format aligns it.
+void DrawLines(Canvas& canvas, const DCObject& dc, const ResolvedFont& f,
+               const std::vector<Prefixed>& lines, const RECT& rc, int y0, int lineHeight,
+               UINT format) {
+    std::optional<QRect> clip;
+    if (!(format & DT_NOCLIP)) {
+        QPoint a = ToDevice(dc, rc.left, rc.top), b = ToDevice(dc, rc.right, rc.bottom);
+        clip = QRect(a, QSize(b.x() - a.x(), b.y() - a.y())).normalized();
+    }
+    PixelLock lock(canvas.bitmap.get());
+    int y = y0;
+    for (const Prefixed& l : lines) {
+        int w = Advance(f, l.text);
+        int x = rc.left;
+        if (format & DT_CENTER) {
+            x = (rc.left + rc.right - w) / 2;
+        } else if (format & DT_RIGHT) {
+            x = rc.right - w;
+        }
+        QPoint p = ToDevice(dc, x, y);
+        DrawLine(canvas, dc, f, l.text, p.x(), p.y(), clip, l.underline);
+        y += lineHeight;
+    }
+}
+
 }  // namespace
 
 namespace platform::gdi::internal {
@@ -427,77 +543,8 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     const ResolvedFont& f = Resolve(*font);
     if (!f.valid) return 0;
     int n = cchText < 0 ? static_cast<int>(std::strlen(lpchText)) : cchText;
-    QString all = Decode(lpchText, n);
-    // Tabs: stops every eight average characters with DT_EXPANDTABS, a space otherwise.
-    if (format & DT_EXPANDTABS) {
-        QString out;
-        for (QChar ch : all) {
-            if (ch == '\t') {
-                do {
-                    out.append(' ');
-                } while (out.size() % 8);
-            } else {
-                out.append(ch);
-            }
-        }
-        all = out;
-    } else {
-        all.replace('\t', ' ');
-    }
-    // Lines: paragraphs at CR LF, LF or CR; words wrapped to the width.
-    std::vector<QString> paragraphs;
-    if (format & DT_SINGLELINE) {
-        QString one = all;
-        one.remove('\r');
-        one.remove('\n');
-        paragraphs.push_back(one);
-    } else {
-        QString cur;
-        for (int i = 0; i < all.size(); ++i) {
-            if (all[i] == '\r' || all[i] == '\n') {
-                paragraphs.push_back(cur);
-                cur.clear();
-                if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-            } else {
-                cur.append(all[i]);
-            }
-        }
-        paragraphs.push_back(cur);
-    }
-    const int boxWidth = lprc->right - lprc->left;
-    std::vector<Prefixed> lines;
-    for (const QString& para : paragraphs) {
-        Prefixed shown = (format & DT_NOPREFIX) ? Prefixed{para, -1} : StripPrefix(para);
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) ||
-            Advance(f, shown.text) <= boxWidth) {
-            lines.push_back(shown);
-            continue;
-        }
-        // Greedy: as many words as fit; a word wider than the box stays whole.
-        const QString& t = shown.text;
-        int start = 0;
-        while (start < t.size()) {
-            int fit = -1, pos = start;
-            while (pos < t.size()) {
-                int wordEnd = pos;
-                while (wordEnd < t.size() && t[wordEnd] == ' ') ++wordEnd;
-                while (wordEnd < t.size() && t[wordEnd] != ' ') ++wordEnd;
-                bool fits = Advance(f, t.mid(start, wordEnd - start)) <= boxWidth;
-                if (fit >= 0 && !fits) break;
-                fit = wordEnd;
-                pos = wordEnd;
-                if (!fits) break;  // a first word wider than the box stays whole
-            }
-            int lastFit = fit < 0 ? static_cast<int>(t.size()) : fit;
-            Prefixed line{t.mid(start, lastFit - start), -1};
-            if (shown.underline >= start && shown.underline < lastFit) {
-                line.underline = shown.underline - start;
-            }
-            lines.push_back(line);
-            start = lastFit;
-            while (start < t.size() && t[start] == ' ') ++start;
-        }
-    }
+    const std::vector<Prefixed> lines =
+        LinesOf(f, ExpandTabs(Decode(lpchText, n), format), format, lprc->right - lprc->left);
     const int lineHeight =
         f.ascent + f.descent + ((format & DT_EXTERNALLEADING) ? f.externalLeading : 0);
     const int height = lineHeight * static_cast<int>(lines.size());
@@ -518,28 +565,7 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
     }
     auto canvas = OpenCanvas(*dc);
     if (!canvas) return 0;
-    std::optional<QRect> clip;
-    if (!(format & DT_NOCLIP)) {
-        QPoint a = ToDevice(*dc, lprc->left, lprc->top),
-               b = ToDevice(*dc, lprc->right, lprc->bottom);
-        clip = QRect(a, QSize(b.x() - a.x(), b.y() - a.y())).normalized();
-    }
-    {
-        PixelLock lock(canvas->bitmap.get());
-        int y = y0;
-        for (const Prefixed& l : lines) {
-            int w = Advance(f, l.text);
-            int x = lprc->left;
-            if (format & DT_CENTER) {
-                x = (lprc->left + lprc->right - w) / 2;
-            } else if (format & DT_RIGHT) {
-                x = lprc->right - w;
-            }
-            QPoint p = ToDevice(*dc, x, y);
-            DrawLine(*canvas, *dc, f, l.text, p.x(), p.y(), clip, l.underline);
-            y += lineHeight;
-        }
-    }
+    DrawLines(*canvas, *dc, f, lines, *lprc, y0, lineHeight, format);
     Done(*canvas);
     if (format & DT_SINGLELINE && (format & (DT_VCENTER | DT_BOTTOM))) {
         return y0 + height - lprc->top;

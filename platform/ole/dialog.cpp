@@ -132,6 +132,89 @@ void FitText(QWidget* w, const QString& text, int width) {
     w->setFont(font);
 }
 
+// A template item made into a widget: the widget and the kind it carries.
+struct MadeItem {
+    QWidget* widget;
+    const char* kind;
+};
+
+// Sends a control's notice with the given code to its dialog.
+using Notify = std::function<void(UINT code, QWidget* control)>;
+
+MadeItem MakeStatic(QWidget* dialog, const DialogItem& item, const QString& text, const QRect& at) {
+    auto* label = new QLabel(text, dialog);
+    label->setAlignment(((item.style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    FitText(label, text, at.width());
+    return {label, "static"};
+}
+
+// "#<n>" shows icon resource n of the module, any other text the standard information icon.
+MadeItem MakeIcon(QWidget* dialog, const DialogItem& item, const QString& text, const QRect& at,
+                  HINSTANCE module) {
+    auto* label = new QLabel(dialog);
+    QPixmap pixmap;
+    if (text.startsWith('#')) {
+        auto bytes = platform::com::ReadModuleResource(module, "ICON", text.mid(1).toInt());
+        if (bytes) {
+            pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                static_cast<uint>(bytes->size()));
+        }
+    } else {
+        pixmap = dialog->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(at.size());
+    }
+    label->setPixmap(pixmap);
+    label->setAlignment(Qt::AlignCenter);
+    if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return {label, "icon"};
+}
+
+MadeItem MakeEdit(QWidget* dialog, const DialogItem& item, const Notify& notify) {
+    auto* edit = new QLineEdit(dialog);
+    edit->setFrame((item.style & WS_BORDER) != 0);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [notify, edit] { notify(EN_CHANGE, edit); });
+    return {edit, "text"};
+}
+
+// A drop-down list with the item's entries and none selected; its closed box is 13 units high.
+MadeItem MakeComboBox(QWidget* dialog, const DialogItem& item, QRect& at, const Notify& notify) {
+    auto* combo = new QComboBox(dialog);
+    combo->setProperty(kSortedProperty, (item.style & CBS_SORT) != 0);
+    for (const auto& entry : item.data) {
+        QByteArray bytes = QByteArray::fromStdString(entry);
+        ComboMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(bytes.constData()));
+    }
+    combo->setCurrentIndex(-1);
+    // The dropped list shows what its height holds, one entry in eight units.
+    combo->setMaxVisibleItems(std::max(1, (item.cy - 12) / 8));
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [notify, combo] { notify(CBN_SELCHANGE, combo); });
+    at.setHeight(DialogUnitsToPixelsY(13));
+    return {combo, "list"};
+}
+
+MadeItem MakeCheckBox(QWidget* dialog, const QString& text, const QRect& at, const Notify& notify) {
+    auto* check = new QCheckBox(text, dialog);
+    FitText(check, text,
+            at.width() - check->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
+                check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    QObject::connect(check, &QCheckBox::clicked, check,
+                     [notify, check] { notify(BN_CLICKED, check); });
+    return {check, "check"};
+}
+
+// In a modal dialog the default button is the dialog's default and a button with the focus takes
+// Enter; in a modeless one no button does.
+MadeItem MakeButton(QWidget* dialog, const DialogItem& item, const QString& text, bool modal,
+                    const Notify& notify) {
+    auto* button = new QPushButton(text, dialog);
+    button->setDefault(modal && item.kind == DialogItem::DefaultButton);
+    button->setAutoDefault(modal);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [notify, button] { notify(BN_CLICKED, button); });
+    return {button, "button"};
+}
+
 }  // namespace
 
 int DialogUnitsToPixelsX(int du) {
@@ -169,98 +252,36 @@ void CDialog::Build(Window& window, bool modal) {
         QRect at(DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
                  DialogUnitsToPixelsX(item.cx), DialogUnitsToPixelsY(item.cy));
         QString text = QString::fromStdString(item.text);
-        QWidget* w = nullptr;
-        const char* kind = "";
         int id = item.id;
-        auto notify = [this, id](UINT code, QWidget* control) {
+        Notify notify = [this, id](UINT code, QWidget* control) {
             OnCommand(MAKEWPARAM(static_cast<UINT>(id), code),
                       reinterpret_cast<LPARAM>(HandleOf(control)));
         };
+        MadeItem made{nullptr, ""};
         switch (item.kind) {
-            case DialogItem::Static: {
-                auto* label = new QLabel(text, dialog);
-                label->setAlignment(((item.style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) |
-                                    Qt::AlignTop);
-                FitText(label, text, at.width());
-                w = label;
-                kind = "static";
+            case DialogItem::Static:
+                made = MakeStatic(dialog, item, text, at);
                 break;
-            }
-            case DialogItem::Icon: {
-                auto* label = new QLabel(dialog);
-                QPixmap pixmap;
-                if (text.startsWith('#')) {
-                    auto bytes =
-                        platform::com::ReadModuleResource(m_hInstance, "ICON", text.mid(1).toInt());
-                    if (bytes) {
-                        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
-                                            static_cast<uint>(bytes->size()));
-                    }
-                } else {
-                    pixmap = dialog->style()
-                                 ->standardIcon(QStyle::SP_MessageBoxInformation)
-                                 .pixmap(at.size());
-                }
-                label->setPixmap(pixmap);
-                label->setAlignment(Qt::AlignCenter);
-                if (item.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                w = label;
-                kind = "icon";
+            case DialogItem::Icon:
+                made = MakeIcon(dialog, item, text, at, m_hInstance);
                 break;
-            }
-            case DialogItem::Edit: {
-                auto* edit = new QLineEdit(dialog);
-                edit->setFrame((item.style & WS_BORDER) != 0);
-                QObject::connect(edit, &QLineEdit::textChanged, edit,
-                                 [notify, edit] { notify(EN_CHANGE, edit); });
-                w = edit;
-                kind = "text";
+            case DialogItem::Edit:
+                made = MakeEdit(dialog, item, notify);
                 break;
-            }
-            case DialogItem::ComboBox: {
-                auto* combo = new QComboBox(dialog);
-                combo->setProperty(kSortedProperty, (item.style & CBS_SORT) != 0);
-                for (const auto& entry : item.data) {
-                    QByteArray bytes = QByteArray::fromStdString(entry);
-                    ComboMessage(combo, CB_ADDSTRING, 0,
-                                 reinterpret_cast<LPARAM>(bytes.constData()));
-                }
-                combo->setCurrentIndex(-1);
-                // The dropped list shows what its height holds, one entry in eight units.
-                combo->setMaxVisibleItems(std::max(1, (item.cy - 12) / 8));
-                QObject::connect(combo, &QComboBox::activated, combo,
-                                 [notify, combo] { notify(CBN_SELCHANGE, combo); });
-                at.setHeight(DialogUnitsToPixelsY(13));
-                w = combo;
-                kind = "list";
+            case DialogItem::ComboBox:
+                made = MakeComboBox(dialog, item, at, notify);
                 break;
-            }
-            case DialogItem::CheckBox: {
-                auto* check = new QCheckBox(text, dialog);
-                FitText(check, text,
-                        at.width() - check->style()->pixelMetric(QStyle::PM_IndicatorWidth) -
-                            check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
-                QObject::connect(check, &QCheckBox::clicked, check,
-                                 [notify, check] { notify(BN_CLICKED, check); });
-                w = check;
-                kind = "check";
+            case DialogItem::CheckBox:
+                made = MakeCheckBox(dialog, text, at, notify);
                 break;
-            }
             case DialogItem::Button:
-            case DialogItem::DefaultButton: {
-                auto* button = new QPushButton(text, dialog);
-                button->setDefault(modal && item.kind == DialogItem::DefaultButton);
-                button->setAutoDefault(modal);
-                QObject::connect(button, &QPushButton::clicked, button,
-                                 [notify, button] { notify(BN_CLICKED, button); });
-                w = button;
-                kind = "button";
+            case DialogItem::DefaultButton:
+                made = MakeButton(dialog, item, text, modal, notify);
                 break;
-            }
         }
-        w->setObjectName(QString::number(item.id));
-        w->setProperty(kKindProperty, QString::fromLatin1(kind));
-        w->setGeometry(at);
+        made.widget->setObjectName(QString::number(item.id));
+        made.widget->setProperty(kKindProperty, QString::fromLatin1(made.kind));
+        made.widget->setGeometry(at);
     }
 }
 

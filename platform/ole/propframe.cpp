@@ -82,6 +82,12 @@ struct PropertyFrame::Impl {
         for (const auto& e : pages) dirty = dirty || (e.active && e.page->IsPageDirty() == S_OK);
         apply->setEnabled(dirty);
     }
+
+    // Makes the pages by class id, each with its title, its site and the objects; a page that
+    // cannot be made is left out and named in `problems`. The size of the largest page.
+    SIZE MakePages(const std::vector<CLSID>& ids, std::vector<std::string>& problems);
+    // The frame's window, not shown: a tab of `size` for each page, and OK, Cancel and Apply.
+    void MakeWindow(PropertyFrame& frame, HWND owner, const std::string& caption, SIZE size);
 };
 
 PropertyFrame::PropertyFrame() : impl_(new Impl) {}
@@ -100,28 +106,19 @@ std::vector<CLSID> PropertyFrame::PagesOf(IUnknown* object) {
     return ids;
 }
 
-HRESULT PropertyFrame::Open(HWND hWndOwner, const std::string& caption,
-                            const std::vector<IUnknown*>& objects,
-                            const std::vector<CLSID>& pages) {
-    Close();
-    problems_.clear();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return E_UNEXPECTED;
-    RegisterStockPropertyPages();
-    Impl& d = *impl_;
-    for (IUnknown* o : objects) {
-        if (o) d.objects.emplace_back(o);
-    }
+SIZE PropertyFrame::Impl::MakePages(const std::vector<CLSID>& ids,
+                                    std::vector<std::string>& problems) {
     std::vector<IUnknown*> raw;
-    for (auto& o : d.objects) raw.push_back(o.get());
+    for (auto& o : objects) raw.push_back(o.get());
     LONG width = 0, height = 0;
-    for (const CLSID& clsid : pages) {
-        Impl::Entry e;
+    for (const CLSID& clsid : ids) {
+        Entry e;
         e.clsid = clsid;
         HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
                                       e.page.outVoid());
         if (FAILED(hr)) {
-            problems_.push_back("cannot create the page " + platform::com::GuidToString(clsid) +
-                                ": " + Hex(hr));
+            problems.push_back("cannot create the page " + platform::com::GuidToString(clsid) +
+                               ": " + Hex(hr));
             continue;
         }
         PROPPAGEINFO info{};
@@ -133,51 +130,70 @@ HRESULT PropertyFrame::Open(HWND hWndOwner, const std::string& caption,
             CoTaskMemFree(info.pszDocString);
             CoTaskMemFree(info.pszHelpFile);
         }
-        if (e.title.empty()) e.title = "Page " + std::to_string(d.pages.size() + 1);
+        if (e.title.empty()) e.title = "Page " + std::to_string(pages.size() + 1);
         e.site = platform::com::MakeObject<PageSite>([this](DWORD flags) {
-            if ((flags & PROPPAGESTATUS_DIRTY) && impl_->apply) impl_->apply->setEnabled(true);
+            if ((flags & PROPPAGESTATUS_DIRTY) && apply) apply->setEnabled(true);
         });
         e.page->SetPageSite(e.site.get());
         e.page->SetObjects(static_cast<ULONG>(raw.size()), raw.data());
         width = std::max(width, e.size.cx);
         height = std::max(height, e.size.cy);
-        d.pages.push_back(std::move(e));
+        pages.push_back(std::move(e));
     }
-    if (d.pages.empty()) return E_FAIL;
+    return SIZE{width, height};
+}
 
-    d.dialog = new QDialog(hWndOwner ? platform::win::WidgetOf(hWndOwner) : nullptr);
-    d.dialog->setWindowTitle(QString::fromStdString(caption));
-    auto* layout = new QVBoxLayout(d.dialog);
-    d.tabs = new QTabWidget(d.dialog);
-    for (auto& e : d.pages) {
+void PropertyFrame::Impl::MakeWindow(PropertyFrame& frame, HWND owner, const std::string& caption,
+                                     SIZE size) {
+    dialog = new QDialog(owner ? platform::win::WidgetOf(owner) : nullptr);
+    dialog->setWindowTitle(QString::fromStdString(caption));
+    auto* layout = new QVBoxLayout(dialog);
+    tabs = new QTabWidget(dialog);
+    for (auto& e : pages) {
         e.holder = new QWidget();
-        e.holder->setFixedSize(static_cast<int>(width), static_cast<int>(height));
-        d.tabs->addTab(e.holder, QString::fromStdString(e.title));
+        e.holder->setFixedSize(static_cast<int>(size.cx), static_cast<int>(size.cy));
+        tabs->addTab(e.holder, QString::fromStdString(e.title));
     }
-    layout->addWidget(d.tabs);
+    layout->addWidget(tabs);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto* ok = new QPushButton(QObject::tr("OK"), d.dialog);
-    auto* cancel = new QPushButton(QObject::tr("Cancel"), d.dialog);
-    d.apply = new QPushButton(QObject::tr("&Apply"), d.dialog);
+    auto* ok = new QPushButton(QObject::tr("OK"), dialog);
+    auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog);
+    apply = new QPushButton(QObject::tr("&Apply"), dialog);
     ok->setObjectName("OK");
     cancel->setObjectName("Cancel");
-    d.apply->setObjectName("Apply");
+    apply->setObjectName("Apply");
     ok->setDefault(true);
-    d.apply->setEnabled(false);
+    apply->setEnabled(false);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    buttons->addWidget(d.apply);
+    buttons->addWidget(apply);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    QObject::connect(ok, &QPushButton::clicked, d.dialog, [this] {
-        if (SUCCEEDED(Apply())) impl_->dialog->accept();
+    QObject::connect(ok, &QPushButton::clicked, dialog, [this, &frame] {
+        if (SUCCEEDED(frame.Apply())) dialog->accept();
     });
-    QObject::connect(cancel, &QPushButton::clicked, d.dialog, [this] { impl_->dialog->reject(); });
-    QObject::connect(d.apply, &QPushButton::clicked, d.dialog, [this] { Apply(); });
-    QObject::connect(d.tabs, &QTabWidget::currentChanged, d.dialog, [this](int index) {
-        if (!impl_->selecting) SelectPage(index);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [this] { dialog->reject(); });
+    QObject::connect(apply, &QPushButton::clicked, dialog, [&frame] { frame.Apply(); });
+    QObject::connect(tabs, &QTabWidget::currentChanged, dialog, [this, &frame](int index) {
+        if (!selecting) frame.SelectPage(index);
     });
+}
+
+HRESULT PropertyFrame::Open(HWND hWndOwner, const std::string& caption,
+                            const std::vector<IUnknown*>& objects,
+                            const std::vector<CLSID>& pages) {
+    Close();
+    problems_.clear();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return E_UNEXPECTED;
+    RegisterStockPropertyPages();
+    Impl& d = *impl_;
+    for (IUnknown* o : objects) {
+        if (o) d.objects.emplace_back(o);
+    }
+    SIZE size = d.MakePages(pages, problems_);
+    if (d.pages.empty()) return E_FAIL;
+    d.MakeWindow(*this, hWndOwner, caption, size);
     SelectPage(0);
     return S_OK;
 }
