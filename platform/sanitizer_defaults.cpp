@@ -20,9 +20,13 @@ extern "C" const char* __tsan_default_suppressions() {
 // Whole allocation stacks: memory this code owns and forgets to free shows this code's frames,
 // which tells it from what the libraries keep; the fast unwinder stops at the first library
 // built without frame pointers. The suppressions a run used are not listed: a program checked
-// writes what it writes unchecked, and only a fault adds to that.
+// writes what it writes unchecked, and only a fault adds to that. The checker does not follow
+// the blocks of thread-local storage that the C library makes for libraries loaded later: the
+// run-time of GCC 12 guesses their bounds from a layout the C library no longer has, so a heap
+// block placed by chance where the guess looks made the leak check at a program's end crash now
+// and then ("Tracer caught signal 11") instead of checking.
 extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0:print_suppressions=0";
+    return "fast_unwind_on_malloc=0:print_suppressions=0:intercept_tls_get_addr=0";
 }
 // Each entry names a library (or a function of one) that is not built here, so no allocation
 // made by this code alone matches it. The one entry that names no library is the dynamic loader
