@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,9 @@ private:
     void Button(QMouseEvent* e, int kind) {
         UINT message = ButtonMessage(e->button(), kind);
         WPARAM flags = MouseFlags(e);
+        const QPoint at = e->globalPosition().toPoint();
+        std::optional<HandlingPress> press;
+        if (kind != 1) press.emplace(at.x(), at.y());
         if (message) SendMessageA(HandleOf(this), message, flags, MousePoint(e));
     }
     // The window's procedure sets the cursor (SetCursor), or has the default handler set the

@@ -74,10 +74,26 @@ private:
 
 }  // namespace
 
+namespace {
+// The press being handled, innermost first (user-interface thread).
+const HandlingPress* g_press = nullptr;
+}  // namespace
+
+HandlingPress::HandlingPress(int x, int y) : outer_(g_press), x_(x), y_(y) {
+    g_press = this;
+}
+
+HandlingPress::~HandlingPress() {
+    g_press = outer_;
+}
+
 bool StartWindowDrag(HWND hwnd) {
     QWidget* w = WidgetOf(hwnd);
     if (!w) return false;
-    if (!PendingDrag::active) new PendingDrag(w->window(), QCursor::pos());
+    if (!PendingDrag::active) {
+        const QPoint grab = g_press ? QPoint(g_press->x_, g_press->y_) : QCursor::pos();
+        new PendingDrag(w->window(), grab);
+    }
     return true;
 }
 
