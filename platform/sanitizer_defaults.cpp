@@ -19,12 +19,23 @@ extern "C" const char* __tsan_default_suppressions() {
 #if defined(__SANITIZE_ADDRESS__)
 // Whole allocation stacks: memory this code owns and forgets to free shows this code's frames,
 // which tells it from what the libraries keep; the fast unwinder stops at the first library
-// built without frame pointers.
+// built without frame pointers. The suppressions a run used are not listed: a program checked
+// writes what it writes unchecked, and only a fault adds to that. The checker does not follow
+// the blocks of thread-local storage that the C library makes for libraries loaded later: the
+// run-time of GCC 12 guesses their bounds from a layout the C library no longer has, so a heap
+// block placed by chance where the guess looks made the leak check at a program's end crash now
+// and then ("Tracer caught signal 11") instead of checking.
 extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
+    return "fast_unwind_on_malloc=0:print_suppressions=0:intercept_tls_get_addr=0";
 }
+// Each entry names a library (or a function of one) that is not built here, so no allocation
+// made by this code alone matches it. The one entry that names no library is the dynamic loader
+// running a shared library's initializer: GLib's keeps its first table of quarks, which it
+// drops without freeing when the table grows. That entry would also cover an initializer of this
+// project's shared libraries, so those allocate nothing that they do not free when unloaded
+// (a program's own initializers run from the C library's start, which it does not match).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:call_init\n"             // what shared libraries allocate while loading
+    return "leak:elf/dl-init.c\n"         // a shared library's initializer (see above)
            "leak:gst_update_registry\n"   // GStreamer's plug-in registry
            "leak:libmjpegutils-2.1.so\n"  // the mpeg2enc encoder's picture buffers
            "leak:libmpeg2encpp-2.1.so\n"

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -502,8 +503,11 @@ struct WriteBehind {
 };
 WriteBehind g_behind;
 
-// Left to the end of the process: the worker waits on it then.
-std::condition_variable* g_behindChanged = new std::condition_variable;
+// Left to the end of the process, as the worker waits on it then: made in storage of its own
+// and never destroyed, so it holds no memory that a library unloaded with it would lose.
+alignas(
+    std::condition_variable) unsigned char g_behindChangedSpace[sizeof(std::condition_variable)];
+std::condition_variable* g_behindChanged = new (g_behindChangedSpace) std::condition_variable;
 
 std::condition_variable& BehindChanged() {
     return *g_behindChanged;
@@ -662,9 +666,9 @@ void AfterFork() {
     g_snapshotMutex.unlock();
 }
 void InForkedChild() {
-    // The parent's worker waits on the condition the child got a copy of: the child gets a new
-    // one (the copy is left as it is).
-    g_behindChanged = new std::condition_variable;
+    // The parent's worker waits on the condition the child got a copy of: the child makes a new
+    // one over it (the copy is not destroyed, as a worker waited on it).
+    g_behindChanged = new (g_behindChangedSpace) std::condition_variable;
     // The store held has the parent's changes that are not in the file yet.
     if (Waiting()) g_snapshot = Snapshot{};
     g_behind.worker = false;

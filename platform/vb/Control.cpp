@@ -10,6 +10,7 @@
 #include "platform/vb/Form.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "platform/win/windowpos.h"
 
 namespace vb {
 
@@ -212,13 +213,16 @@ void Control::OnMouse(QEvent* event) {
     int shift = ShiftValueOf(e->modifiers());
     std::string what = name_;
     switch (e->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
             pressedInside_ = true;
             if (widget_) pressedWindowAt_ = widget_->window()->pos();
+            const QPoint at = e->globalPosition().toPoint();
+            platform::win::HandlingPress press(at.x(), at.y());
             if (MouseDown)
                 Dispatch((what + "_MouseDown").c_str(),
                          [&] { MouseDown(ButtonValue(e->button()), shift, x, y); });
             break;
+        }
         case QEvent::MouseButtonRelease: {
             // A press that moved its window (a window drag) is no click.
             bool click = pressedInside_ && mouseClick_ && e->button() == Qt::LeftButton &&

@@ -302,11 +302,14 @@ void Form::WindowMouse(QEvent* event) {
     int shift = ShiftValueOf(e->modifiers());
     QPointer<Form> self(this);
     switch (e->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
             afterDblClick_ = false;
+            const QPoint at = e->globalPosition().toPoint();
+            platform::win::HandlingPress press(at.x(), at.y());
             Dispatch((name_ + "_MouseDown").c_str(),
                      [&] { Form_MouseDown(ButtonValue(e->button()), shift, x, y); });
             break;
+        }
         case QEvent::MouseButtonRelease:
             Dispatch((name_ + "_MouseUp").c_str(),
                      [&] { Form_MouseUp(ButtonValue(e->button()), shift, x, y); });

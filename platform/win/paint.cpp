@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,16 +71,24 @@ WindowState* MakeState(HWND h) {
     return s;
 }
 
-// The count of waiting paints and posted messages (made on the user-interface thread).
+// The count of waiting paints and posted messages, a child of the application object that ends
+// with it.
+class PendingCount final : public QObject {
+public:
+    using QObject::QObject;
+    std::atomic<int> count{0};
+};
+
+// The count (made on the user-interface thread); none once the application object is going.
 std::atomic<int>* Pending() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return nullptr;
     QVariant v = app->property(kPendingProperty);
     if (v.isValid()) return static_cast<std::atomic<int>*>(v.value<void*>());
     if (QThread::currentThread() != app->thread()) return nullptr;
-    auto* count = new std::atomic<int>(0);
-    app->setProperty(kPendingProperty, QVariant::fromValue(static_cast<void*>(count)));
-    return count;
+    auto* pending = new PendingCount(app);
+    app->setProperty(kPendingProperty, QVariant::fromValue(static_cast<void*>(&pending->count)));
+    return &pending->count;
 }
 
 void AddPending(int n) {
@@ -233,6 +242,9 @@ private:
     void Button(QMouseEvent* e, int kind) {
         UINT message = ButtonMessage(e->button(), kind);
         WPARAM flags = MouseFlags(e);
+        const QPoint at = e->globalPosition().toPoint();
+        std::optional<HandlingPress> press;
+        if (kind != 1) press.emplace(at.x(), at.y());
         if (message) SendMessageA(HandleOf(this), message, flags, MousePoint(e));
     }
     // The window's procedure sets the cursor (SetCursor), or has the default handler set the

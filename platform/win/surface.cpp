@@ -14,10 +14,30 @@ namespace platform::win {
 
 namespace {
 
+// The keepers below are found among a widget's children by name, not by type: they have no
+// meta-object of their own (a cast to them would match any object), and each module that links
+// this layer has its own copy of them, while the names are the same in every module.
+constexpr const char* kFormSurfaceName = "kesto.formsurface";
+constexpr const char* kChildPlaceName = "kesto.childplace";
+
+QObject* Keeper(QWidget* widget, const char* name) {
+    return widget->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+// Tells the form's surface where the child is and whether it shows.
+void PlaceChild(QWidget* child) {
+    QWidget* form = child->window();
+    if (form == child) return;
+    QPoint at = child->mapTo(form, QPoint(0, 0));
+    RECT r{at.x(), at.y(), at.x() + child->width(), at.y() + child->height()};
+    platform::gdi::PlaceWindow(HandleOf(child), HandleOf(form), r, child->isVisibleTo(form));
+}
+
 // Keeps one form's surface in step with its widget and shows it.
 class FormSurface : public QObject {
 public:
     explicit FormSurface(QWidget* form) : QObject(form), form_(form), hwnd_(HandleOf(form)) {
+        setObjectName(QString::fromLatin1(kFormSurfaceName));
         platform::gdi::CreateWindowSurface(hwnd_, std::max(1, form->width()),
                                            std::max(1, form->height()));
         QPointer<QWidget> target(form);
@@ -78,10 +98,11 @@ private:
 class ChildPlace : public QObject {
 public:
     explicit ChildPlace(QWidget* child) : QObject(child), child_(child), hwnd_(HandleOf(child)) {
+        setObjectName(QString::fromLatin1(kChildPlaceName));
         child->setAttribute(Qt::WA_NoSystemBackground);
         child->setAutoFillBackground(false);
         child->installEventFilter(this);
-        Place();
+        PlaceChild(child);
     }
     ~ChildPlace() override { platform::gdi::ForgetWindow(hwnd_); }
 
@@ -94,22 +115,13 @@ protected:
                 case QEvent::Show:
                 case QEvent::Hide:
                 case QEvent::ParentChange:
-                    Place();
+                    PlaceChild(child_);
                     break;
                 default:
                     break;
             }
         }
         return false;
-    }
-
-public:
-    void Place() {
-        QWidget* form = child_->window();
-        if (form == child_) return;
-        QPoint at = child_->mapTo(form, QPoint(0, 0));
-        RECT r{at.x(), at.y(), at.x() + child_->width(), at.y() + child_->height()};
-        platform::gdi::PlaceWindow(hwnd_, HandleOf(form), r, child_->isVisibleTo(form));
     }
 
 private:
@@ -120,26 +132,17 @@ private:
 }  // namespace
 
 void AttachSurface(QWidget* form) {
-    if (!form || !form->isWindow() ||
-        form->findChild<FormSurface*>(QString(), Qt::FindDirectChildrenOnly)) {
-        return;
-    }
+    if (!form || !form->isWindow() || Keeper(form, kFormSurfaceName)) return;
     new FormSurface(form);
 }
 
 void AttachToSurface(QWidget* child) {
-    if (!child || child->isWindow() ||
-        child->findChild<ChildPlace*>(QString(), Qt::FindDirectChildrenOnly)) {
-        return;
-    }
+    if (!child || child->isWindow() || Keeper(child, kChildPlaceName)) return;
     new ChildPlace(child);
 }
 
 void UpdateSurfacePlace(QWidget* child) {
-    if (!child) return;
-    if (auto* place = child->findChild<ChildPlace*>(QString(), Qt::FindDirectChildrenOnly)) {
-        place->Place();
-    }
+    if (child && Keeper(child, kChildPlaceName)) PlaceChild(child);
 }
 
 }  // namespace platform::win

@@ -74,10 +74,26 @@ private:
 
 }  // namespace
 
+namespace {
+// The press being handled, innermost first (user-interface thread).
+const HandlingPress* g_press = nullptr;
+}  // namespace
+
+HandlingPress::HandlingPress(int x, int y) : outer_(g_press), x_(x), y_(y) {
+    g_press = this;
+}
+
+HandlingPress::~HandlingPress() {
+    g_press = outer_;
+}
+
 bool StartWindowDrag(HWND hwnd) {
     QWidget* w = WidgetOf(hwnd);
     if (!w) return false;
-    if (!PendingDrag::active) new PendingDrag(w->window(), QCursor::pos());
+    if (!PendingDrag::active) {
+        const QPoint grab = g_press ? QPoint(g_press->x_, g_press->y_) : QCursor::pos();
+        new PendingDrag(w->window(), grab);
+    }
     return true;
 }
 
@@ -148,11 +164,17 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         bool leaveTop = hWndInsertAfter == HWND_NOTOPMOST;
         bool isTop = top->windowFlags() & Qt::WindowStaysOnTopHint;
         if ((wantTop && !isTop) || (leaveTop && isTop)) {
-            bool shown = top->isVisible();
-            QPoint pos = top->pos();
-            top->setWindowFlag(Qt::WindowStaysOnTopHint, wantTop);
-            top->move(pos);
-            if (shown) top->show();
+            Qt::WindowFlags flags = top->windowFlags();
+            flags.setFlag(Qt::WindowStaysOnTopHint, wantTop);
+            if (QWindow* native = top->windowHandle()) {
+                // The window system is told the new band of the window it has: a new window in
+                // its place would lose what was sent to the old one (a close from the window
+                // manager, say) and be hidden and shown again.
+                top->overrideWindowFlags(flags);
+                native->setFlags(flags);
+            } else {
+                top->setWindowFlags(flags);
+            }
         }
         if (hWndInsertAfter == HWND_BOTTOM) {
             top->lower();

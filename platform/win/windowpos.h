@@ -59,6 +59,23 @@ BOOL SetChildWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, in
 // Returns true when a move started.
 bool StartWindowDrag(HWND hwnd);
 
+// While one lives, a mouse press at (x, y) (global pixels) is being handled: a move that its
+// handlers start keeps that point under the pointer, wherever the pointer has gone by the time
+// they run (as the platform's move takes the point of the message being handled). The layers
+// that hand presses to windows, forms and controls make one around their handlers.
+class HandlingPress {
+public:
+    HandlingPress(int x, int y);
+    ~HandlingPress();
+    HandlingPress(const HandlingPress&) = delete;
+    HandlingPress& operator=(const HandlingPress&) = delete;
+
+private:
+    const HandlingPress* outer_;
+    int x_, y_;
+    friend bool StartWindowDrag(HWND hwnd);
+};
+
 // Called before a shown top-level window is hidden: its next show brings it back in the state the
 // window manager reports for it now, minimised or not, and the widget's state becomes that state.
 // Qt asks the window manager for a minimised start when it minimises a window and keeps asking

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <functional>
 
 #include "platform/vb/App.h"
 #include "platform/vb/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/vb/Intrinsics.h"
 #include "platform/vb/Menu.h"
 #include "platform/vb/Timer.h"
+#include "tests/support/window_drag.h"
 
 namespace {
 
@@ -40,8 +42,12 @@ public:
     }
     void Form_Terminate() override { g_events.push_back("terminate"); }
     void Form_Activate() override { ++activations; }
+    void Form_MouseDown(int, int, float, float) override {
+        if (formMouseDown) formMouseDown();
+    }
     bool cancelUnload = false;
     int activations = 0;
+    std::function<void()> formMouseDown;
 };
 
 vb::DefaultForm<TestForm> TestForm1;
@@ -141,6 +147,23 @@ TEST_F(Forms, ActivateFiresWhenTheActiveWindowMovesBetweenFormsOnly) {
     f.Hide();
     activate(f.window());  // shown again after hiding
     EXPECT_EQ(f.activations, 2);
+}
+
+// A handler of a press that starts a window move (a press on the caption) may run after the
+// pointer has gone on: the point pressed still stays under the pointer, on the form itself and on
+// a control alike.
+TEST_F(Forms, AMoveStartedByAPressKeepsThePointPressedUnderThePointer) {
+    TestForm& f = *TestForm1;
+    f.Move(1500, 1500, 4500, 3000);
+    f.Label1.Move(1500, 750, 1500, 450);
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window()));
+    f.formMouseDown = [&f] { testing_support::StartMoveLate(f.hWnd()); };
+    f.Label1.MouseDown = [&f](int, int, float, float) { testing_support::StartMoveLate(f.hWnd()); };
+    for (QWidget* pressed : {f.window(), f.Label1.widget()}) {
+        EXPECT_EQ(testing_support::DragBy(pressed, QPoint(60, 40)), QPoint(60, 40))
+            << pressed->metaObject()->className();
+    }
 }
 
 TEST_F(Forms, ControlsCanBeWalkedAndToldApart) {

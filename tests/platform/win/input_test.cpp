@@ -19,6 +19,7 @@
 #include "platform/win/window.h"
 #include "platform/win/winmsg.h"
 #include "tests/support/window_cursor.h"
+#include "tests/support/window_drag.h"
 
 using platform::win::HandleOf;
 using platform::win::WidgetOf;
@@ -231,4 +232,17 @@ TEST_F(Input, TheCursorIsTheProceduresTheDefaultOrLeftAsItWas) {
     EXPECT_EQ(move(), Qt::CrossCursor) << "left as it was";
     DestroyWindow(h);
     DestroyIcon(reinterpret_cast<HICON>(square));
+}
+
+// A handler of a press that starts a move of the form may run after the pointer has gone on: the
+// point pressed still stays under the pointer.
+TEST_F(Input, AMoveStartedByAPressKeepsThePointPressedUnderThePointer) {
+    HWND h = platform::win::CreateChildWindow(
+        HandleOf(form.get()), RECT{0, 70, 40, 100},
+        [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+            if (msg == WM_LBUTTONDOWN) testing_support::StartMoveLate(HandleOf(form.get()));
+            return DefWindowProcA(hwnd, msg, w, l);
+        });
+    ShowWindow(h, SW_SHOWNORMAL);
+    EXPECT_EQ(testing_support::DragBy(WidgetOf(h), QPoint(60, 40)), QPoint(60, 40));
 }

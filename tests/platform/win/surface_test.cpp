@@ -57,24 +57,76 @@ TEST(FormSurfaces, FollowTheFormAndPlaceItsChildWindows) {
     EXPECT_EQ(GetDC(controlHwnd), nullptr);
 }
 
+namespace {
+
+// Fills the window's (0, 0, 10, 10) with the colour through a context of its own.
+void FillCorner(HWND hwnd, COLORREF colour) {
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, nullptr);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT corner{0, 0, 10, 10};
+    FillRect(dc, &corner, brush);
+    ReleaseDC(hwnd, dc);
+    DeleteObject(brush);
+}
+
+struct Nested {
+    HWND outer, inner;
+};
+
+// A shown window at (0, 0, 60, 40) of the form with a shown window at (10, 10, 20, 20) made inside
+// it (so first among its children), the outer one then moved to (50, 30).
+Nested MovedWindowWithAWindowInside(QWidget* form) {
+    HWND outer =
+        platform::win::CreateChildWindow(HandleOf(form), RECT{0, 0, 60, 40}, DefWindowProcA);
+    HWND inner = platform::win::CreateChildWindow(outer, RECT{10, 10, 20, 20}, DefWindowProcA);
+    ShowWindow(outer, SW_SHOW);
+    ShowWindow(inner, SW_SHOW);
+    MoveWindow(outer, 50, 30, 60, 40, FALSE);
+    return {outer, inner};
+}
+
+}  // namespace
+
 TEST(FormSurfaces, AWindowInsideAMovedChildWindowDrawsAtItsNewPlace) {
     auto form = std::make_unique<QWidget>();
     form->resize(120, 80);
     platform::win::AttachSurface(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    HWND outer =
-        platform::win::CreateChildWindow(HandleOf(form.get()), RECT{0, 0, 60, 40}, DefWindowProcA);
-    HWND inner = platform::win::CreateChildWindow(outer, RECT{10, 10, 20, 20}, DefWindowProcA);
-    ShowWindow(outer, SW_SHOW);
-    ShowWindow(inner, SW_SHOW);
-    MoveWindow(outer, 50, 30, 60, 40, FALSE);
-    HDC dc = GetDC(inner);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT all{0, 0, 10, 10};
-    FillRect(dc, &all, red);
-    ReleaseDC(inner, dc);
-    DeleteObject(red);
+    FillCorner(MovedWindowWithAWindowInside(form.get()).inner, RGB(255, 0, 0));
     EXPECT_EQ(platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(60, 40),
+              qRgb(255, 0, 0));
+}
+
+// A hidden form tells no child of a move, so the move itself places the moved window and the
+// windows inside it.
+TEST(FormSurfaces, AChildWindowWithAWindowInsideMovedOnAHiddenFormDrawsAtItsNewPlace) {
+    auto form = std::make_unique<QWidget>();
+    form->resize(120, 80);
+    platform::win::AttachSurface(form.get());
+    const Nested moved = MovedWindowWithAWindowInside(form.get());
+    FillCorner(moved.outer, RGB(255, 0, 0));
+    FillCorner(moved.inner, RGB(0, 0, 255));
+    const QImage surface = platform::gdi::WindowSurfaceImage(HandleOf(form.get()));
+    EXPECT_EQ(surface.pixel(50, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(surface.pixel(60, 40), qRgb(0, 0, 255));
+    EXPECT_EQ(surface.pixel(0, 0), qRgb(255, 255, 255)) << "nothing drawn at the old place";
+    EXPECT_EQ(surface.pixel(10, 10), qRgb(255, 255, 255));
+}
+
+TEST(FormSurfaces, AFormAndAChildThatHaveChildrenAlreadyAreAttachedAllTheSame) {
+    auto form = std::make_unique<QWidget>();
+    form->resize(120, 80);
+    auto* control = new QWidget(form.get());
+    control->setGeometry(20, 10, 60, 40);
+    new QObject(control);
+    platform::win::AttachSurface(form.get());
+    platform::win::AttachToSurface(control);
+    ASSERT_TRUE(platform::gdi::HasWindowSurface(HandleOf(form.get())));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    FillCorner(HandleOf(control), RGB(255, 0, 0));
+    EXPECT_EQ(platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(20, 10),
               qRgb(255, 0, 0));
 }
