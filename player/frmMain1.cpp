@@ -1,7 +1,5 @@
 #include "player/frmMain1.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <string_view>
 
@@ -589,11 +587,10 @@ frmMain1::SkinFile frmMain1::ReadSkin(Road road, const std::string& name) {
     skin.file = file;
     // A folder, a pipe or a device in the description's place is taken as missing: the profile
     // functions read none of them (and never wait at a pipe).
-    struct stat st;
-    const bool exists = ::stat(platform::files::Resolve(file).c_str(), &st) == 0;
-    skin.missing = !exists || !S_ISREG(st.st_mode);
-    skin.absence = exists ? "is no file that can be read" : "cannot be found";
+    skin.missing = !platform::files::IsRegularFile(file);
     if (skin.missing) {
+        skin.absence =
+            platform::files::Exists(file) ? "is no file that can be read" : "cannot be found";
         platform::base::Report(vb::App::Title(),
                                name.empty() ? "no skin is named; the window keeps its look"
                                             : "the skin description " + file + " " + skin.absence +

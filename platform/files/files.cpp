@@ -96,6 +96,11 @@ bool Exists(std::string_view path) {
     return ::stat(Resolve(path).c_str(), &st) == 0;
 }
 
+bool IsRegularFile(std::string_view path) {
+    struct stat st;
+    return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> ReadFile(std::string_view path, struct ::stat* seen,
                                     std::uint64_t limit) {
     return platform::base::ReadRegularFile(Resolve(path), seen, limit);

@@ -53,6 +53,9 @@ std::string Resolve(std::string_view path);
 // True when Resolve(path) names an existing file or folder.
 bool Exists(std::string_view path);
 
+// True when Resolve(path) names a regular file (a link followed): not a folder, a pipe or a device.
+bool IsRegularFile(std::string_view path);
+
 // The whole content of a file (after Resolve), read by platform::base::ReadRegularFile: nothing
 // when it cannot be read, is no regular file (a folder, a pipe, a device; never waited on) or holds
 // more than `limit` bytes (then nothing is read); errno then says why (EISDIR, EINVAL, EFBIG, or

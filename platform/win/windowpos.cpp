@@ -72,11 +72,9 @@ private:
     bool following_ = false;
 };
 
-}  // namespace
-
-namespace {
 // The press being handled, innermost first (user-interface thread).
 const HandlingPress* g_press = nullptr;
+
 }  // namespace
 
 HandlingPress::HandlingPress(int x, int y) : outer_(g_press), x_(x), y_(y) {
