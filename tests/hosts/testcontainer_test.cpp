@@ -562,7 +562,7 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
     four.fill(2);
     ASSERT_TRUE(four.save(QString::fromStdString(paletted), "BMP"));
     const std::string form = dir / "form.png", drawn = dir / "drawn.png", small = dir / "small.png",
-                      large = dir / "large.png";
+                      large = dir / "large.png", notified = dir / "notified.png";
     Result r = Container({"--gui",
                           "form 160 100 &H808000&",
                           "create " + kProgId + " Shape1",
@@ -584,7 +584,9 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
                           "picture " + form + " Shape1",
                           "view " + drawn,
                           "view " + small + " 60 40",
-                          "view " + large + " 240 160"});
+                          "view " + large + " 240 160",
+                          "set PaintNotify True",
+                          "view " + notified + " 60 40"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("colourset Shape1: none\n"
                          "colourset Shape1: 4 colours &H0000FF& &H00FF00& &HFF0000& &H808080&\n"
@@ -615,6 +617,11 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
         EXPECT_EQ(image.pixel(int(60 * scale), int(40 * scale)) & 0xFFFFFF, 0xFFFF00u) << file;
         EXPECT_EQ(image.pixel(int(2 * scale), int(2 * scale)) & 0xFFFFFF, 0x008080u) << file;
     }
+    // A paint that only fires PaintNotify draws nothing into the metafile, and the played metafile
+    // leaves the picture the form's teal.
+    QImage teal(60, 40, QImage::Format_RGB32);
+    teal.fill(qRgb(0, 0x80, 0x80));
+    EXPECT_EQ(QImage(QString::fromStdString(notified)).convertToFormat(QImage::Format_RGB32), teal);
 }
 
 TEST_F(TestContainer, ListsAndDoesTheControlsVerbs) {
