@@ -130,3 +130,31 @@ TEST(FormSurfaces, AFormAndAChildThatHaveChildrenAlreadyAreAttachedAllTheSame) {
     EXPECT_EQ(platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(20, 10),
               qRgb(255, 0, 0));
 }
+
+// An invalidated window keeps what it shows until its paint erases and redraws it: a control that
+// copies what its window shows between the two copies its last picture.
+TEST(FormSurfaces, AnInvalidatedWindowKeepsItsPixelsUntilItsPaint) {
+    auto form = std::make_unique<QWidget>();
+    form->resize(120, 80);
+    platform::win::AttachSurface(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    HWND window = platform::win::CreateChildWindow(HandleOf(form.get()), RECT{20, 10, 80, 50},
+                                                   DefWindowProcA);
+    platform::gdi::SetWindowBackgroundPainter(window, [](HDC dc, const RECT& r) {
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &r, blue);
+        DeleteObject(blue);
+    });
+    ShowWindow(window, SW_SHOW);
+    QTRY_VERIFY(!platform::win::MessagesPending());
+    FillCorner(window, RGB(255, 0, 0));
+    auto shown = [&] {
+        return platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(20, 10);
+    };
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_EQ(shown(), qRgb(255, 0, 0)) << "kept after the invalidation";
+    QTRY_VERIFY(!platform::win::MessagesPending());
+    EXPECT_EQ(shown(), qRgb(0, 0, 255)) << "erased by the paint";
+    DestroyWindow(window);
+}
