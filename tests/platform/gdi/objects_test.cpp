@@ -172,11 +172,10 @@ TEST(GdiObjects, APlayedMetafileChangesOnlyThePixelsItsDrawingCovered) {
         EXPECT_TRUE(PlayEnhMetaFile(memory, recorded, &place));
         SelectObject(memory, old);
         if (c.line) {
+            const QRgb drawn = qRgb(GetRValue(c.colour), GetGValue(c.colour), GetBValue(c.colour));
             for (int x = 0; x < 40; ++x) {
-                expected.setPixel(x, 10,
-                                  0xFF000000u | qRgb(GetRValue(c.colour), GetGValue(c.colour),
-                                                     GetBValue(c.colour)));
-                expected.setPixel(x, 11, expected.pixel(x, 10));
+                expected.setPixel(x, 10, drawn);
+                expected.setPixel(x, 11, drawn);
             }
         }
         EXPECT_EQ(platform::gdi::ImageOf(target), expected) << c.what;
