@@ -46,24 +46,33 @@ public:
     int* Get() {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return nullptr;
-        std::lock_guard lock(mutex_);
-        if (QThread::currentThread() == app->thread()) {
-            QVariant v = app->property(kPendingProperty);
-            if (!v.isValid()) {
-                app->setProperty(kPendingProperty,
-                                 QByteArray(static_cast<qsizetype>(sizeof(int) + alignof(int)), 0));
-                v = app->property(kPendingProperty);
-            }
-            // The property's own bytes: a copy of the array shares them, and is never written.
-            const QByteArray bytes = v.toByteArray();
-            void* at = const_cast<char*>(bytes.constData());
-            std::size_t space = static_cast<std::size_t>(bytes.size());
-            word_ = static_cast<int*>(std::align(alignof(int), sizeof(int), at, space));
+        if (QThread::currentThread() != app->thread()) {
+            std::lock_guard lock(mutex_);
+            return word_;
         }
-        return word_;
+        // Not under the lock: a new property is announced to the application object's filters.
+        int* word = Find(app);
+        std::lock_guard lock(mutex_);
+        word_ = word;
+        return word;
     }
 
 private:
+    // The count in the application object's property, made when missing (user-interface thread).
+    static int* Find(QCoreApplication* app) {
+        QVariant v = app->property(kPendingProperty);
+        if (!v.isValid()) {
+            app->setProperty(kPendingProperty,
+                             QByteArray(static_cast<qsizetype>(sizeof(int) + alignof(int)), 0));
+            v = app->property(kPendingProperty);
+        }
+        // The property's own bytes: a copy of the array shares them, and is never written.
+        const QByteArray bytes = v.toByteArray();
+        void* at = const_cast<char*>(bytes.constData());
+        std::size_t space = static_cast<std::size_t>(bytes.size());
+        return static_cast<int*>(std::align(alignof(int), sizeof(int), at, space));
+    }
+
     std::mutex mutex_;
     int* word_ = nullptr;  // under mutex_
 };
