@@ -713,15 +713,18 @@ TEST_F(TestContainer, FreesTheLibraryOfAReleasedControlAndGoesOnToANormalEnd) {
     // places a new control, frees the library again once all is done (it is unloaded then), and
     // ends normally.
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
-    const std::vector<std::string> effect = {"mode run",      "set MultiEffect True",
-                                             "set MEffect 3", "set MDelay 30",
-                                             "set MGrain 2",  "set Notify True"};
+    // The effect's worker waits, cued, until the paint has settled; resumed, it runs for about a
+    // second and a half.
+    const std::vector<std::string> effect = {
+        "mode run",     "set MultiEffect True", "set MEffect 3",     "set MDelay 30",
+        "set MGrain 2", "set Notify True",      "set EffectCue True"};
     for (bool midEffect : {false, true}) {
         SCOPED_TRACE(midEffect ? "released mid-effect" : "released at rest");
         std::vector<std::string> script = {"--gui", "form 320 200", "create " + kProgId + " S"};
         if (midEffect) script.insert(script.end(), effect.begin(), effect.end());
         script.push_back("place 20 20 100 100");
-        if (midEffect) script.insert(script.end(), {"sleep 100", "get EffectStatus"});
+        if (midEffect)
+            script.insert(script.end(), {"wait", "call ResumeEffect", "get EffectStatus"});
         script.insert(script.end(), {"close S", "free", "sleep 300", "create " + kProgId + " T",
                                      "place 10 10 50 50", "wait", "close T", "wait", "free",
                                      "sleep 300", "echo END"});
@@ -729,7 +732,7 @@ TEST_F(TestContainer, FreesTheLibraryOfAReleasedControlAndGoesOnToANormalEnd) {
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.out, std::string("form 320x200\n"
                                      "created S {43D45806-ED84-11D0-901E-0020AF7543C2}\n") +
-                             (midEffect ? "EffectStatus = 2\n" : "") +
+                             (midEffect ? "painted S 1\nEffectStatus = 2\n" : "") +
                              "created T {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
                              "painted T 1\n"
                              "END\n");
