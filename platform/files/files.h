@@ -25,6 +25,11 @@ std::string ProgramFolder();
 // The running executable's file name without its extension ("Kesto").
 std::string ExecutableName();
 
+// The folder of ExecutablePath, without a trailing '/' (unless it is the root): the running
+// executable's own folder, with links resolved, also when KESTO_PROGRAM_DIR points the program
+// folder elsewhere. What names the program to others (the file association) takes it.
+std::string ExecutableFolder();
+
 // The full path of the program the user started: the launcher's when it started this process
 // (TakeLauncherPath), else the running executable's.
 std::string ExecutablePath();

@@ -67,12 +67,16 @@ std::string ExecutablePath() {
     return RunningExecutablePath();
 }
 
+std::string ExecutableFolder() {
+    std::string folder = FolderOf(ExecutablePath());
+    return folder.empty() ? std::string("/") : folder;
+}
+
 std::string ProgramFolder() {
     if (const char* env = std::getenv(kProgramDirVariable); env && *env) {
         return StripTrailingSlash(env);
     }
-    std::string folder = FolderOf(ExecutablePath());
-    return folder.empty() ? std::string("/") : folder;
+    return ExecutableFolder();
 }
 
 std::string ExecutableName() {

@@ -164,6 +164,7 @@ TEST(ProgramFolder, IsTheExecutablesFolderUnlessTheVariableNamesOne) {
     ScopedEnv env(kProgramDirVariable, std::string("/some/where/"));
     EXPECT_EQ(ProgramFolder(), "/some/where");
     EXPECT_EQ(ExecutableName(), "files_test");
+    EXPECT_EQ(ExecutableFolder(), FolderOf(RunningExecutablePath()));
 }
 
 TEST(ProgramFolder, APlayerStartedByTheLauncherTakesTheLaunchersNameAndFolder) {
