@@ -201,8 +201,8 @@ void Form2::Command5_Click() {
     std::string name = vb::InputBox("Name of the list?", "ListName for Kesto Player", "");
     if (!IsListName(name)) {
         vb::MsgBox("\"" + name +
-                       "\" cannot name a list. A list name is one file name: it holds no \"/\", "
-                       "\"\\\" or \"..\". Nothing was saved.",
+                       "\" cannot name a list. A list name is one file name: it holds no \"/\" "
+                       "or \"\\\" and is not \".\" or \"..\". Nothing was saved.",
                    vb::vbOKOnly | vb::vbExclamation, "ListName for Kesto Player");
         return;
     }

@@ -76,8 +76,9 @@ std::string PlaylistBytes(const std::vector<std::string>& paths);
 std::vector<std::string> PlaylistPaths(std::string_view bytes, size_t most = 32768);
 
 // True when `name` can name a saved list: "<name>.kesto" is one file name of the program folder,
-// so it holds no "/", "\", ".." or NUL and is not longer than a file name can be. The empty name
-// (the prompt's Cancel) names the list ".kesto".
+// so it holds no "/", "\" or NUL, is not "." or "..", and is not longer than a file name can be
+// ("Best..Of" names "Best..Of.kesto"). The empty name (the prompt's Cancel) names the list
+// ".kesto".
 bool IsListName(const std::string& name);
 
 }  // namespace forms

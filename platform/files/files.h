@@ -110,8 +110,9 @@ std::optional<Replacement> WriteReplacement(std::string_view path, std::string_v
 std::string AbsolutePath(std::string_view path);
 
 // True when `name`, taken from a stored file or from the user, can be used as one file name in a
-// folder: it holds no '/', '\\', ".." or NUL, so it names nothing outside that folder. The empty
-// name passes (it names the file "<empty>.ext" where an extension is added).
+// folder: it holds no '/', '\\' or NUL and is not "." or "..", so it names nothing outside that
+// folder ("Best..Of" is one file name). The empty name passes (it names the file "<empty>.ext"
+// where an extension is added).
 bool IsFileName(std::string_view name);
 
 // The part before the last '/' ("" when there is none) and the part after it.

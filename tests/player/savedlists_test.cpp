@@ -141,7 +141,7 @@ TEST_F(SavedLists, ANameThatCannotNameAFileOfTheProgramFolderIsRefusedAndNothing
     Append("a", "/m/a.mp3");
     fs::create_directories(fs::path(program / "sub"));
     const std::string names[] = {
-        "sub/inner",          "../outside", "..", "x\\y", "a..b", std::string("nul\0name", 8),
+        "sub/inner",          "../outside", ".", "..", "x\\y", std::string("nul\0name", 8),
         std::string(250, 'n')};
     const std::vector<std::string> before = Files();
     for (const auto& name : names) {
@@ -159,6 +159,23 @@ TEST_F(SavedLists, ANameThatCannotNameAFileOfTheProgramFolderIsRefusedAndNothing
     Save(std::string(249, 'n'));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(fs::exists(program / (std::string(249, 'n') + ".kesto")));
+}
+
+TEST_F(SavedLists, ANameWithDotsInsideIsOneFileNameAndIsSavedAndLoaded) {
+    Append("a", "/m/a.mp3");
+    for (const std::string name : {"Best..Of", "...", "..Live"}) {
+        Save(name);
+        EXPECT_TRUE(Boxes().empty()) << name;
+        EXPECT_EQ(testing_support::ReadFile(program / (name + ".kesto")), "/m/a.mp3\r\n");
+    }
+    ASSERT_EQ(Form2->list3.ListCount(), 3);
+    EXPECT_EQ(Form2->list3.List(0), "....kesto");
+    EXPECT_EQ(Form2->list3.List(1), "..Live.kesto");
+    EXPECT_EQ(Form2->list3.List(2), "Best..Of.kesto");
+    Form2->Command4_Click();
+    Load("Best..Of.kesto");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Column(Form2->List2), (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3"}));
 }
 
 TEST_F(SavedLists, ASaveThatCannotBeWrittenSaysSoAndLeavesWhatWasThere) {
