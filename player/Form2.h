@@ -2,6 +2,7 @@
 // paths; entry i of one belongs to entry i of the other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,10 @@ std::string PlaylistBytes(const std::vector<std::string>& paths);
 // and also at a CR or an LF alone; a last line without an ending is a path all the same. The
 // default reads one line more than the playlist holds, so an over-long list still fills it.
 std::vector<std::string> PlaylistPaths(std::string_view bytes, size_t most = 32768);
+
+// The largest saved list that is read; a list of the longest playlist, with long paths, stays
+// well below it.
+inline constexpr std::uint64_t kLargestList = 64 << 20;
 
 // True when `name` can name a saved list: "<name>.kesto" is one file name of the program folder,
 // so it holds no "/", "\" or NUL, is not "." or "..", and is not longer than a file name can be
