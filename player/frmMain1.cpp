@@ -824,6 +824,8 @@ void frmMain1::SelectAllTypes(bool flag) {
 // its text names: "mp3" to "dat" are rows 1 to 6 and the seventh entry, "avi", is row 8. The
 // player opens AVI files; it reads no file of the table's playlist type (row 7, ".kwo"), so that
 // row is registered by no entry.
+// The command and the icon name the executable that runs, in its own folder: the program folder
+// (App.Path) may be another folder that holds only the data, where no program is to be started.
 void frmMain1::QuixLabel5_Click() {
     SelectAllTypes(true);
     // From here on any error ends the command at once, silently.
@@ -831,8 +833,8 @@ void frmMain1::QuixLabel5_Click() {
         const long count = lstTypes.ListCount();
         for (long i = 0; i < count; ++i) {
             if (lstTypes.Selected(i)) {
-                RegisterFileType(AssociationRowOf(lstTypes.List(i)), vb::App::Path(),
-                                 vb::App::EXEName());
+                RegisterFileType(AssociationRowOf(lstTypes.List(i)),
+                                 platform::files::ExecutableFolder(), vb::App::EXEName());
             }
         }
     });
