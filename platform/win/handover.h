@@ -67,6 +67,9 @@ enum class Parsed {
     kMalformed,   // the first packet (*used bytes) does not read as one: skip it
     kTooLarge,    // the first packet claims more than kMaxPacket bytes
 };
+// The bytes of the frame that `bytes` begin with, its count included, once the count is whole
+// (also when it claims more than kMaxPacket).
+std::optional<size_t> FrameSize(std::string_view bytes);
 // Reads the first framed packet of `bytes`.
 Parsed Parse(std::string_view bytes, Packet* packet, size_t* used);
 

@@ -407,13 +407,11 @@ void Connection::Readable() {
 }
 
 bool Connection::StartFrame() {
-    uint32_t count = 0;
-    for (char c : in_) count = count << 8 | static_cast<unsigned char>(c);
-    if (count > handover::kMaxPacket) {
+    frame_ = handover::FrameSize(in_).value_or(0);
+    if (frame_ > 4 + size_t{handover::kMaxPacket}) {
         Close();
         return false;
     }
-    frame_ = 4 + size_t{count};
     const size_t before = Bytes();
     if (!server_->Admits(this, frame_)) {
         Close();
