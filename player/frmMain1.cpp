@@ -482,10 +482,9 @@ void SayWhySkinIsRefused(const std::string& name, const frmMain1::SkinFile& skin
     } catch (...) {
         return;  // no fault of the skin: the program ends, or a bug
     }
-    vb::MsgBox(name.empty() ? "No skin is chosen. Choose a skin in the list, then Apply."
-                            : "The skin \"" + name + "\" cannot be applied: " + why +
-                                  ". The window keeps its look.",
-               vb::vbOKOnly | vb::vbExclamation, "Error");
+    vb::MsgBox(
+        "The skin \"" + name + "\" cannot be applied: " + why + ". The window keeps its look.",
+        vb::vbOKOnly | vb::vbExclamation, "Error");
 }
 
 // The elements a skin places, with the keys of their top and left in its [Settings] section.
@@ -559,15 +558,23 @@ void frmMain1::KeepWithinReach(const SkinFile& skin) {
 }
 
 // The name of the skin the road applies: the start-up skin of Settings.ini, or the one chosen
-// in a chooser (the window fades out and hides first).
+// in a chooser (the window fades out and hides first). A chooser without a skin chosen names no
+// description to read: that is said, and the skin stops with error 53 before the window changes.
 std::string frmMain1::ChosenSkin(Road road) {
     if (road == Road::StartUp) {
         txtLoad.SetText(vb::CStr(ReadINI("Configuration", "Skin", "", SettingsFile())));
         return SingleName(txtLoad.Text(), SettingsFile(), "Configuration", "Skin");
     }
+    const std::string name =
+        road == Road::Chooser ? ::frmSkin->ListSkin.Text() : ::Skins->List1.Text();
+    if (name.empty()) {
+        vb::MsgBox("No skin is chosen. Choose a skin in the list, then Apply.",
+                   vb::vbOKOnly | vb::vbExclamation, "Error");
+        vb::Raise(vb::vbErrFileNotFound);
+    }
     Fader1.FadeOut();
     Hide();
-    return road == Road::Chooser ? ::frmSkin->ListSkin.Text() : ::Skins->List1.Text();
+    return name;
 }
 
 frmMain1::Look frmMain1::CurrentLook() {
