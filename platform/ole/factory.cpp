@@ -8,6 +8,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
+#include "platform/win/inputwatch.h"
 #include "platform/win/paint.h"
 #include "platform/win/winmsg.h"
 
@@ -119,7 +120,9 @@ constexpr PendingWork kPendingWork[] = {
     {"calls queued for the user-interface thread", &platform::win::QueuedCallCount},
     {"timers", &platform::win::TimerCount},
     {"worker threads", &platform::base::WorkerThreadCount},
-    // {"the input watch", &platform::win::InputWatchCount},  // platform/win/inputwatch.h
+    // The input watches are counted for the whole process (the drawing library a control links
+    // holds them), so a watch of another module also keeps this one loaded until it ends.
+    {"input watches", &platform::win::InputWatchCount},
 };
 
 }  // namespace

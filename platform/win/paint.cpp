@@ -591,13 +591,6 @@ BOOL DestroyWindow(HWND hWnd) {
     return TRUE;
 }
 
-BOOL GetCursorPos(LPPOINT lpPoint) {
-    if (!lpPoint) return FALSE;
-    QPoint p = QCursor::pos();
-    *lpPoint = POINT{p.x(), p.y()};
-    return TRUE;
-}
-
 HCURSOR SetCursor(HCURSOR hCursor) {
     HCURSOR previous = g_cursor;
     g_cursor = hCursor;

@@ -45,6 +45,7 @@
 #include <functional>
 
 #include "platform/base/wintypes.h"
+#include "platform/win/inputwatch.h"  // GetCursorPos
 #include "platform/win/messages.h"
 
 inline constexpr UINT WM_CREATE = 0x0001;
@@ -145,7 +146,6 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 // A child window's place in its parent's client coordinates.
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL DestroyWindow(HWND hWnd);
-BOOL GetCursorPos(LPPOINT lpPoint);
 // The cursor of the window under the mouse (the one that was last sent WM_SETCURSOR); returns
 // the previous one.
 HCURSOR SetCursor(HCURSOR hCursor);

@@ -383,6 +383,35 @@ TEST_F(TestContainer, ShowsAControlOnItsFormAndWritesWhatTheFormShows) {
     EXPECT_TRUE(testing_support::MatchesReference(shown, "hosts/see-through-circle"));
 }
 
+TEST_F(TestContainer, EndsNormallyAfterEffectsThatTheUserMayCancel) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::vector<std::string> run = {"mode run", "place 10 10 200 120", "wait"};
+    const std::vector<std::string> design = {"mode design", "place 10 10 200 120", "wait"};
+    const std::vector<std::string> wipe = {"set MEffect 5", "call Refresh", "wait"};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> commands;
+    } cases[] = {
+        {"a wipe that Esc cancels", {run, {"set CancelMode 1"}, wipe}},
+        {"a wipe that Enter cancels", {run, {"set CancelMode 2"}, wipe}},
+        {"a text transition",
+         {run, {"set CancelMode 1", "set TEnabled True", "set TEffect 3", "call Refresh", "wait"}}},
+        {"a preview at design time", {design, {"set CancelMode 1", "set Preview True"}, wipe}},
+        {"a wipe on the worker", {run, {"set MultiEffect True", "set CancelMode 1"}, wipe}},
+        {"the library freed after the control",
+         {run, {"set CancelMode 1"}, wipe, {"close S", "wait", "free", "wait"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--gui", "form 300 200 &H808000&",
+                                         "create " + kProgId + " S"};
+        for (const auto& part : c.commands) args.insert(args.end(), part.begin(), part.end());
+        args.push_back("echo end");
+        Result r = Container(args);
+        EXPECT_EQ(r.status, 0) << c.name << ":\n" << r.out << r.err;
+        EXPECT_TRUE(r.out.ends_with("end\n")) << c.name << ":\n" << r.out;
+    }
+}
+
 TEST_F(TestContainer, PutsABackdropHostOnItsFormThatShowsTheControlsPlacedOnIt) {
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
     std::string picture = dir / "backdrop.png";
