@@ -376,13 +376,7 @@ bool Container::MakeForm(const Call& call) {
         return Fail("the form needs --gui");
     }
     int size[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        auto r =
-            std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), size[i]);
-        if (r.ec != std::errc() || size[i] <= 0 || size[i] > 4096) {
-            return Fail("bad size " + args[i + 1]);
-        }
-    }
+    if (!ParseFormSize(args, size)) return false;
     COLORREF back = 0;
     if (args.size() == 4) {
         std::string error;
@@ -394,6 +388,26 @@ bool Container::MakeForm(const Call& call) {
     }
     if (form_) return Fail("the form is shown already");
     form_ = std::make_unique<Form>(size[0], size[1], back);
+    Settle();
+    out_ << "form " << size[0] << "x" << size[1] << "\n";
+    return true;
+}
+
+bool Container::ParseFormSize(const std::vector<std::string>& args, int size[2]) {
+    for (int i = 0; i < 2; ++i) {
+        auto r =
+            std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), size[i]);
+        if (r.ec != std::errc() || size[i] <= 0 || size[i] > 4096) {
+            return Fail("bad size " + args[i + 1]);
+        }
+    }
+    return true;
+}
+
+bool Container::ResizeForm(const Call& call) {
+    int size[2] = {0, 0};
+    if (!ParseFormSize(call.args, size)) return false;
+    form_->Resize(size[0], size[1]);
     Settle();
     out_ << "form " << size[0] << "x" << size[1] << "\n";
     return true;
@@ -988,6 +1002,10 @@ std::span<const Container::Command> Container::Commands() {
          "shows the form (needs --gui): a window of that client size in pixels and back colour "
          "(an OLE colour, default &H8000000F); prints \"form <width>x<height>\"",
          &Container::MakeForm},
+        {"resize", 2, 2, kNeedsForm, "<width> <height>",
+         "gives the form a new client size in pixels (its controls stay where they are); prints "
+         "\"form <width>x<height>\"",
+         &Container::ResizeForm},
         {"place", 4, 4, kNeedsControl | kNeedsForm, "<x> <y> <width> <height>",
          "puts the current control on the form in place at that rectangle (pixels): it becomes "
          "in-place active and its window shows there; placed again, it moves",

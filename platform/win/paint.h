@@ -41,6 +41,7 @@
 //   called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/base/wintypes.h"
@@ -175,7 +176,12 @@ HWND CreateChildWindow(HWND parent, const RECT& rect, WindowProc proc);
 void SetWindowProc(HWND hWnd, WindowProc proc);
 // The number of WM_PAINT messages the window has been sent.
 int PaintCount(HWND hWnd);
-// True while a WM_PAINT or a posted message waits for some window.
+// True while a WM_PAINT or a posted message waits for some window, in any module of the process.
 bool MessagesPending();
+// The calls that this module's copy of the layer has queued for the user-interface thread
+// (posted messages, paints, repaints of forms, messages sent from other threads) and that have
+// neither run nor been dropped with their window: code of the module that the host's event loop
+// will still call.
+std::size_t QueuedCallCount();
 
 }  // namespace platform::win
