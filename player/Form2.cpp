@@ -1,7 +1,5 @@
 #include "player/Form2.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <optional>
 
@@ -23,20 +21,6 @@ namespace {
 void StyleButton(controls::QuixLabel& b, float left, float top, const std::string& tip = {}) {
     StyleLabelButton(b, left, top, 600, 300);
     if (!tip.empty()) b.SetToolTipText(tip);
-}
-
-// A saved list of the longest playlist, with long paths, stays well below this.
-constexpr off_t kLargestList = 64 << 20;
-
-// The bytes of a saved list: a plain file of the folder, not a link to somewhere else, and not
-// larger than a list can be.
-std::optional<std::string> ReadList(const std::string& path) {
-    const std::string file = platform::files::Resolve(path);
-    struct stat st;
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestList) {
-        return std::nullopt;
-    }
-    return platform::files::ReadFile(file);
 }
 
 }  // namespace
@@ -201,8 +185,8 @@ void Form2::Command5_Click() {
     std::string name = vb::InputBox("Name of the list?", "ListName for Kesto Player", "");
     if (!IsListName(name)) {
         vb::MsgBox("\"" + name +
-                       "\" cannot name a list. A list name is one file name: it holds no \"/\", "
-                       "\"\\\" or \"..\". Nothing was saved.",
+                       "\" cannot name a list. A list name is one file name: it holds no \"/\" "
+                       "or \"\\\" and is not \".\" or \"..\". Nothing was saved.",
                    vb::vbOKOnly | vb::vbExclamation, "ListName for Kesto Player");
         return;
     }
@@ -221,7 +205,9 @@ void Form2::Command5_Click() {
 
 void Form2::list3_DblClick() {
     const std::string file = list3.Path() + "/" + list3.FileName();
-    std::optional<std::string> bytes = ReadList(file);
+    // Read as every stored file is: a link is followed to its target, a pipe, a device or a folder
+    // is refused at once, and a file larger than a list can be is not read.
+    std::optional<std::string> bytes = platform::files::ReadFile(file, nullptr, kLargestList);
     // A full playlist stops the load like a read error; the entries appended so far stay.
     bool loaded = bytes && vb::ResumeNext([&] {
                       for (std::string& path : PlaylistPaths(*bytes)) {

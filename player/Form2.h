@@ -2,6 +2,7 @@
 // paths; entry i of one belongs to entry i of the other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,14 @@ std::string PlaylistBytes(const std::vector<std::string>& paths);
 // default reads one line more than the playlist holds, so an over-long list still fills it.
 std::vector<std::string> PlaylistPaths(std::string_view bytes, size_t most = 32768);
 
+// The largest saved list that is read; a list of the longest playlist, with long paths, stays
+// well below it.
+inline constexpr std::uint64_t kLargestList = 64 << 20;
+
 // True when `name` can name a saved list: "<name>.kesto" is one file name of the program folder,
-// so it holds no "/", "\", ".." or NUL and is not longer than a file name can be. The empty name
-// (the prompt's Cancel) names the list ".kesto".
+// so it holds no "/", "\" or NUL, is not "." or "..", and is not longer than a file name can be
+// ("Best..Of" names "Best..Of.kesto"). The empty name (the prompt's Cancel) names the list
+// ".kesto".
 bool IsListName(const std::string& name);
 
 }  // namespace forms

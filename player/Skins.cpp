@@ -46,7 +46,8 @@ void Skins::Form_Load() {
 }
 
 void Skins::QuixLabel1_Click() {
-    ::frmMain1->CmdSkin_Click();
+    // A skin that is refused has said why in a message box: the click ends there.
+    vb::ResumeNext([] { ::frmMain1->CmdSkin_Click(); });
 }
 
 void Skins::chngp() {

@@ -482,10 +482,9 @@ void SayWhySkinIsRefused(const std::string& name, const frmMain1::SkinFile& skin
     } catch (...) {
         return;  // no fault of the skin: the program ends, or a bug
     }
-    vb::MsgBox(name.empty() ? "No skin is chosen. Choose a skin in the list, then Apply."
-                            : "The skin \"" + name + "\" cannot be applied: " + why +
-                                  ". The window keeps its look.",
-               vb::vbOKOnly | vb::vbExclamation, "Error");
+    vb::MsgBox(
+        "The skin \"" + name + "\" cannot be applied: " + why + ". The window keeps its look.",
+        vb::vbOKOnly | vb::vbExclamation, "Error");
 }
 
 // The elements a skin places, with the keys of their top and left in its [Settings] section.
@@ -559,15 +558,23 @@ void frmMain1::KeepWithinReach(const SkinFile& skin) {
 }
 
 // The name of the skin the road applies: the start-up skin of Settings.ini, or the one chosen
-// in a chooser (the window fades out and hides first).
+// in a chooser (the window fades out and hides first). A chooser without a skin chosen names no
+// description to read: that is said, and the skin stops with error 53 before the window changes.
 std::string frmMain1::ChosenSkin(Road road) {
     if (road == Road::StartUp) {
         txtLoad.SetText(vb::CStr(ReadINI("Configuration", "Skin", "", SettingsFile())));
         return SingleName(txtLoad.Text(), SettingsFile(), "Configuration", "Skin");
     }
+    const std::string name =
+        road == Road::Chooser ? ::frmSkin->ListSkin.Text() : ::Skins->List1.Text();
+    if (name.empty()) {
+        vb::MsgBox("No skin is chosen. Choose a skin in the list, then Apply.",
+                   vb::vbOKOnly | vb::vbExclamation, "Error");
+        vb::Raise(vb::vbErrFileNotFound);
+    }
     Fader1.FadeOut();
     Hide();
-    return road == Road::Chooser ? ::frmSkin->ListSkin.Text() : ::Skins->List1.Text();
+    return name;
 }
 
 frmMain1::Look frmMain1::CurrentLook() {
@@ -824,6 +831,8 @@ void frmMain1::SelectAllTypes(bool flag) {
 // its text names: "mp3" to "dat" are rows 1 to 6 and the seventh entry, "avi", is row 8. The
 // player opens AVI files; it reads no file of the table's playlist type (row 7, ".kwo"), so that
 // row is registered by no entry.
+// The command and the icon name the executable that runs, in its own folder: the program folder
+// (App.Path) may be another folder that holds only the data, where no program is to be started.
 void frmMain1::QuixLabel5_Click() {
     SelectAllTypes(true);
     // From here on any error ends the command at once, silently.
@@ -831,8 +840,8 @@ void frmMain1::QuixLabel5_Click() {
         const long count = lstTypes.ListCount();
         for (long i = 0; i < count; ++i) {
             if (lstTypes.Selected(i)) {
-                RegisterFileType(AssociationRowOf(lstTypes.List(i)), vb::App::Path(),
-                                 vb::App::EXEName());
+                RegisterFileType(AssociationRowOf(lstTypes.List(i)),
+                                 platform::files::ExecutableFolder(), vb::App::EXEName());
             }
         }
     });

@@ -55,7 +55,9 @@ void frmSkin::QuixLabel5_Click() {
         if (ListSkin.ListCount() == 0) return;
         ListSkin.SetListIndex(0);
     }
-    ::frmMain1->SkinCmd_Click();
+    // A skin that is refused has said why in a message box: the click ends there, and the skin is
+    // not remembered.
+    if (!vb::ResumeNext([] { ::frmMain1->SkinCmd_Click(); })) return;
     WriteINI("Configuration", "skin", ListSkin.Text(), vb::App::Path() + "/Settings.ini");
 }
 

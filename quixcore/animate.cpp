@@ -2,11 +2,6 @@
 // worker's cancel flag, suspension gate, increments and cueing.
 #include "quixcore/animate.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,6 +11,7 @@
 
 #include "platform/base/thread.h"
 #include "platform/gdi/qt.h"
+#include "platform/win/inputwatch.h"
 #include "quixcore/internal.h"
 
 namespace quixcore::internal {
@@ -53,76 +49,25 @@ void Store(BOOL* word, BOOL value) {
 
 // ---- the user's input, for the cancel modes ----
 
-enum Input { kEsc, kEnter, kSpace, kAnyKey, kLeft, kRight, kMove, kInputs };
-std::atomic<std::uint64_t> g_inputs[kInputs];
-
-class InputFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress: {
-                auto* key = static_cast<QKeyEvent*>(event);
-                if (key->isAutoRepeat()) break;
-                if (key->key() == Qt::Key_Escape) ++g_inputs[kEsc];
-                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ++g_inputs[kEnter];
-                if (key->key() == Qt::Key_Space) ++g_inputs[kSpace];
-                ++g_inputs[kAnyKey];
-                break;
-            }
-            case QEvent::MouseButtonPress: {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                if (mouse->button() == Qt::LeftButton) ++g_inputs[kLeft];
-                if (mouse->button() == Qt::RightButton) ++g_inputs[kRight];
-                break;
-            }
-            case QEvent::MouseMove:
-            case QEvent::HoverMove:
-                ++g_inputs[kMove];
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-};
-
-// The filter is installed once, on the application's thread.
-void WatchInput() {
-    static std::atomic<bool> installed{false};
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || installed.exchange(true)) return;
-    auto install = [app] { app->installEventFilter(new InputFilter(app)); };
-    if (QThread::currentThread() == app->thread()) {
-        install();
-    } else {
-        QMetaObject::invokeMethod(app, install, Qt::QueuedConnection);
-    }
-}
+using platform::win::Input;
+using platform::win::InputBit;
 
 // Which inputs cancel in each mode (0: none).
 constexpr unsigned kModeInputs[] = {
     0,
-    1u << kEsc,
-    1u << kEnter,
-    1u << kSpace,
-    1u << kAnyKey,
-    1u << kLeft,
-    1u << kRight,
-    1u << kMove,
-    1u << kAnyKey | 1u << kLeft | 1u << kRight,
-    1u << kAnyKey | 1u << kMove,
+    InputBit(Input::Escape),
+    InputBit(Input::Enter),
+    InputBit(Input::Space),
+    InputBit(Input::AnyKey),
+    InputBit(Input::LeftButton),
+    InputBit(Input::RightButton),
+    InputBit(Input::Move),
+    InputBit(Input::AnyKey) | InputBit(Input::LeftButton) | InputBit(Input::RightButton),
+    InputBit(Input::AnyKey) | InputBit(Input::Move),
 };
 
 unsigned InputsOf(short mode) {
     return mode >= 0 && mode < static_cast<short>(std::size(kModeInputs)) ? kModeInputs[mode] : 0;
-}
-
-bool OnApplicationThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 // ---- frames ----
@@ -203,24 +148,12 @@ bool FinalImage(HDC hdc, const QRect& area, const std::function<short(HDC)>& dra
 
 }  // namespace
 
-CancelWatch::CancelWatch(short cancelMode) : mode_(cancelMode) {
-    if (InputsOf(mode_)) WatchInput();
-    for (int i = 0; i < kInputs; ++i) start_[i] = g_inputs[i].load();
-}
-
-bool CancelWatch::Triggered() const {
-    const unsigned inputs = InputsOf(mode_);
-    for (int i = 0; i < kInputs; ++i) {
-        if ((inputs & (1u << i)) && g_inputs[i].load() != start_[i]) return true;
-    }
-    return false;
-}
-
 short Animate(HDC hdc, QRect area, const Pace& pace, const std::function<short(HDC)>& drawFinal) {
     std::unique_ptr<EffectPlan> plan =
         area.isEmpty() ? nullptr : MakeEffectPlan(pace.effect, area.width(), area.height());
     if (!plan) return drawFinal(hdc);
-    CancelWatch watch(pace.cancelMode);
+    // The user's cancel keys and buttons are watched from here to the effect's end.
+    const platform::win::InputWatch watch(InputsOf(pace.cancelMode));
     QImage before, after;
     short result = QUIX_OK;
     if (!FinalImage(hdc, area, drawFinal, before, after, result)) return QUIX_E_DRAW;
@@ -228,7 +161,7 @@ short Animate(HDC hdc, QRect area, const Pace& pace, const std::function<short(H
 
     const int grain = std::max<int>(1, pace.grain);
     const int steps = std::max(1, (plan->Length() + grain - 1) / grain);
-    const bool pump = (pace.multitask || InputsOf(pace.cancelMode)) && OnApplicationThread();
+    const bool pump = pace.multitask || InputsOf(pace.cancelMode);
     auto* thread = static_cast<platform::base::WorkerThread*>(pace.thread);
     FrameBuffer frame{
         QImage(area.size(), QImage::Format_RGB32),
@@ -241,9 +174,9 @@ short Animate(HDC hdc, QRect area, const Pace& pace, const std::function<short(H
         if (!WriteFrame(hdc, area, frame.pixels)) return QUIX_E_DRAW;
 
         // Between two steps.
-        if (pump) QCoreApplication::processEvents();
+        if (pump) platform::win::PumpMessages();
         Pause(std::max<short>(0, pace.delay));
-        if (watch.Triggered()) {
+        if (watch.Seen()) {
             Store(pace.canceled, TRUE);
             break;
         }

@@ -72,17 +72,4 @@ struct Pace {
 // returns QUIX_OK with the frame it had reached left on the context.
 short Animate(HDC hdc, QRect area, const Pace& pace, const std::function<short(HDC)>& drawFinal);
 
-// The user's cancel keys and buttons (the cancel-mode catalogue of quixcore.h), as seen by the
-// application's event filter since the watch began.
-class CancelWatch {
-public:
-    explicit CancelWatch(short cancelMode);
-    // True once an input of the cancel mode has come since the watch began.
-    bool Triggered() const;
-
-private:
-    short mode_;
-    std::uint64_t start_[7];
-};
-
 }  // namespace quixcore::internal

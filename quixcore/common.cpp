@@ -1,4 +1,3 @@
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 
@@ -56,18 +55,6 @@ BitmapContext::BitmapContext(HBITMAP bitmap) : dc_(CreateCompatibleDC(nullptr)) 
 BitmapContext::~BitmapContext() {
     if (old_) SelectObject(dc_, old_);
     if (dc_) DeleteDC(dc_);
-}
-
-bool ReplaceFile(const char* path, const void* bytes, std::size_t size) {
-    if (!path || !*path) return false;
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(static_cast<const char*>(bytes), static_cast<qint64>(size)) !=
-        static_cast<qint64>(size)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 QRect DeviceRect(HDC hdc, const QRect& logical) {

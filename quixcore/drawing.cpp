@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "quixcore/internal.h"
 #include "quixcore/quixcore.h"
 
@@ -272,7 +273,8 @@ short SaveControlImage(const char* file, HBITMAP bitmap) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) return QUIX_E_DRAW;
-    return quixcore::internal::ReplaceFile(file, bytes.constData(), std::size_t(bytes.size()))
+    return platform::files::ReplaceFile(
+               file, std::string_view(bytes.constData(), std::size_t(bytes.size())))
                ? QUIX_OK
                : QUIX_E_FILE;
 }

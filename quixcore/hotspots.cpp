@@ -13,7 +13,6 @@
 // - Points are in the coordinates of the control's picture: the hit test takes the mouse position
 //   in the window less the picture's corner (the query point).
 // - EnableHotspot counts records from 1 in the order of the set.
-#include <QCursor>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +24,8 @@
 #include <vector>
 
 #include "platform/base/regularfile.h"
+#include "platform/files/files.h"
+#include "platform/win/inputwatch.h"
 #include "quixcore/internal.h"
 #include "quixcore/quixcore.h"
 
@@ -227,8 +228,10 @@ short SaveHotspotFile(const char* file, short count, HGLOBAL block) {
     if (!size) return QUIX_E_HANDLE;
     std::vector<BYTE> bytes(size);
     WriteHotspotBytes(count, block, bytes.data(), size);
-    return quixcore::internal::ReplaceFile(file, bytes.data(), bytes.size()) ? QUIX_OK
-                                                                             : QUIX_E_FILE;
+    return platform::files::ReplaceFile(
+               file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+               ? QUIX_OK
+               : QUIX_E_FILE;
 }
 
 void DeleteHSRegions(short, HGLOBAL) {
@@ -277,9 +280,10 @@ short GetHotspotData(HWND window, HGLOBAL block, short count, char* name, int na
     POINT origin{0, 0};
     GetDCOrgEx(dc, &origin);
     ReleaseDC(window, dc);
-    QPoint mouse = QCursor::pos();
-    return HotspotAt(count, block, mouse.x() - origin.x - x, mouse.y() - origin.y - y, name,
-                     nameSize, id, priority);
+    POINT mouse{0, 0};
+    if (!GetCursorPos(&mouse)) return QUIX_E_HANDLE;
+    return HotspotAt(count, block, mouse.x - origin.x - x, mouse.y - origin.y - y, name, nameSize,
+                     id, priority);
 }
 
 short IQuixAddHotspot(short x1, short y1, short x2, short y2, short id, const char* name,

@@ -3,6 +3,7 @@
 // write-only properties, and its methods.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ inline constexpr const char* kCannotSetAtRunTime = "Property cannot be set at ru
 inline constexpr const char* kCannotReadAtRunTime = "Property cannot be read at run-time";
 inline constexpr const char* kImageFormatNotSupported = "This image format is not supported.";
 inline constexpr USHORT kImageFormatCode = 20140;
+
+// The largest file TextFile (and a file dropped on the control) makes the caption, in bytes. A
+// caption of 64 KiB is laid out by a paint in a fraction of a second, one of 1 MiB takes seconds
+// each paint, so a larger file is refused by its size before it is read, as a picture file larger
+// than any picture is, and the caption stays.
+inline constexpr std::uint64_t kMaxCaptionFileBytes = 64 * 1024;
 
 class CShapectlCtrl : public COleControl {
     DECLARE_DYNCREATE(CShapectlCtrl)

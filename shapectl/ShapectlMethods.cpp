@@ -507,9 +507,10 @@ void CShapectlCtrl::SetVisible(BOOL mode) {
 }
 
 void CShapectlCtrl::TextFile(LPCOLESTR filename) {
-    // A folder, a pipe or a device in the file's place reads as no file.
-    std::optional<std::string> bytes =
-        platform::files::ReadFile(platform::com::Utf8FromWide(filename));
+    // A folder, a pipe or a device in the file's place reads as no file, and so does a file larger
+    // than a caption may be.
+    std::optional<std::string> bytes = platform::files::ReadFile(
+        platform::com::Utf8FromWide(filename), nullptr, kMaxCaptionFileBytes);
     if (!bytes) return;
     HGLOBAL buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes->size() + 1);
     if (!buffer) return;

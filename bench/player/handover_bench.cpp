@@ -3,7 +3,10 @@
 // every position timer running; and a burst of starts with no player running, every one with a
 // file of its own (counter "kept": how many of the files reached the one player's playlist); and a
 // player whose open-file limit is 1,024 holding 1,100 idle connections to its mailbox: its
-// processor use over 3 s and whether a later start still finds its mailbox ("answers").
+// processor use over 3 s and whether a later start still finds its mailbox ("answers"); and the
+// player's resident memory (MB, 10^6 bytes) before, at its peak and after 40 connections to its
+// mailbox each send the count of a frame of the largest size (16,777,216 bytes) and then all of
+// it but its last byte.
 //
 //   build/bench/player/handover_bench
 //   build/bench/player/handover_bench --benchmark_filter=Burst
@@ -24,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/win/handover.h"
@@ -209,5 +213,52 @@ void BM_ProcessorUseWithIdleConnections(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessorUseWithIdleConnections)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A figure of the player's /proc status ("VmRSS", "VmHWM"), in MB.
+double StatusMB(qint64 pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1000.0;
+    }
+    return 0;
+}
+
+void BM_MailboxMemoryUnderLargeFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        Player p;
+        QThread::sleep(1);
+        const qint64 pid = p.first.processId();
+        state.counters["rss_before_MB"] = StatusMB(pid, "VmRSS");
+        state.counters["peak_before_MB"] = StatusMB(pid, "VmHWM");
+        std::string socket = p.folder / ("kesto-windows/" + std::to_string(pid));
+        std::optional<sockaddr_un> addr = platform::win::handover::SocketAddress(socket);
+        std::vector<std::thread> peers;
+        for (int i = 0; i < 40 && addr; ++i) {
+            peers.emplace_back([&addr] {
+                int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
+                    ::close(fd);
+                    return;
+                }
+                const std::string head("\x01\x00\x00\x00", 4);
+                const std::string chunk(64 << 10, 'x');
+                size_t left = platform::win::handover::kMaxPacket - 1;
+                bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == 4;
+                while (open && left) {
+                    ssize_t n =
+                        ::send(fd, chunk.data(), std::min(chunk.size(), left), MSG_NOSIGNAL);
+                    open = n > 0 || (n < 0 && errno == EINTR);
+                    if (n > 0) left -= static_cast<size_t>(n);
+                }
+                ::close(fd);
+            });
+        }
+        for (auto& t : peers) t.join();
+        QThread::sleep(1);
+        state.counters["peak_MB"] = StatusMB(pid, "VmHWM");
+        state.counters["rss_after_MB"] = StatusMB(pid, "VmRSS");
+    }
+}
+BENCHMARK(BM_MailboxMemoryUnderLargeFrames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -390,13 +390,7 @@ bool Container::MakeForm(const Call& call) {
         return Fail("the form needs --gui");
     }
     int size[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        auto r =
-            std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), size[i]);
-        if (r.ec != std::errc() || size[i] <= 0 || size[i] > 4096) {
-            return Fail("bad size " + args[i + 1]);
-        }
-    }
+    if (!ParseFormSize(args, size)) return false;
     OLE_COLOR colour = platform::ole::kFormBackColor;
     if (args.size() == 4) {
         std::string error;
@@ -410,6 +404,26 @@ bool Container::MakeForm(const Call& call) {
     form_ = std::make_unique<Form>(size[0], size[1], back);
     formColour_ = colour;
     for (auto& c : controls_) GiveFormAmbients(*c->host);
+    Settle();
+    out_ << "form " << size[0] << "x" << size[1] << "\n";
+    return true;
+}
+
+bool Container::ParseFormSize(const std::vector<std::string>& args, int size[2]) {
+    for (int i = 0; i < 2; ++i) {
+        auto r =
+            std::from_chars(args[i + 1].data(), args[i + 1].data() + args[i + 1].size(), size[i]);
+        if (r.ec != std::errc() || size[i] <= 0 || size[i] > 4096) {
+            return Fail("bad size " + args[i + 1]);
+        }
+    }
+    return true;
+}
+
+bool Container::ResizeForm(const Call& call) {
+    int size[2] = {0, 0};
+    if (!ParseFormSize(call.args, size)) return false;
+    form_->Resize(size[0], size[1]);
     Settle();
     out_ << "form " << size[0] << "x" << size[1] << "\n";
     return true;
@@ -1007,6 +1021,10 @@ std::span<const Container::Command> Container::Commands() {
          "(a control's site also answers a form's fore colour, font, user mode and the control's "
          "name as its display name); prints \"form <width>x<height>\"",
          &Container::MakeForm},
+        {"resize", 2, 2, kNeedsForm, "<width> <height>",
+         "gives the form a new client size in pixels (its controls stay where they are); prints "
+         "\"form <width>x<height>\"",
+         &Container::ResizeForm},
         {"place", 4, 4, kNeedsControl | kNeedsForm, "<x> <y> <width> <height>",
          "puts the current control on the form in place at that rectangle (pixels): it becomes "
          "in-place active and its window shows there; placed again, it moves",

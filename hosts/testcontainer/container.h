@@ -68,6 +68,7 @@ private:
     bool Show(const Call& call);
     bool Free(const Call& call);
     bool MakeForm(const Call& call);
+    bool ResizeForm(const Call& call);
     bool Place(const Call& call);
     bool MakeBackdrop(const Call& call);
     bool Wait(const Call& call);
@@ -88,6 +89,9 @@ private:
     // unless it is to be loaded).
     bool MakeControl(const std::string& className, const std::string& name, bool initNew);
     bool Put(const Call& call, bool byReference);
+    // The form's width and height from args[1..2] (1 to 4096 pixels); false (the command failed)
+    // for another word.
+    bool ParseFormSize(const std::vector<std::string>& args, int size[2]);
     // Lets the form and its controls handle what is waiting (see "wait").
     void Settle();
     // The ambient properties the form gives a control's site beyond a site's own (its back

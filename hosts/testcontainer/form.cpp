@@ -52,6 +52,11 @@ LRESULT Form::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+void Form::Resize(int width, int height) {
+    widget_->setFixedSize(width, height);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void Form::AdoptWindow(HWND control) {
     COLORREF back = back_;
     platform::gdi::SetWindowBackgroundPainter(control,

@@ -23,6 +23,8 @@ public:
 
     HWND Handle() const { return hwnd_; }
     COLORREF BackColor() const { return back_; }
+    // Gives the form a new client size; it repaints.
+    void Resize(int width, int height);
     // Lets the control's window show the form's back colour beneath it.
     void AdoptWindow(HWND control);
     // What the form shows now (its surface), or one rectangle of it.

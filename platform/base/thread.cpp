@@ -8,11 +8,22 @@
 
 namespace platform::base {
 
+namespace {
+
+std::atomic<std::size_t> g_workers{0};
+
+}  // namespace
+
+std::size_t WorkerThreadCount() {
+    return g_workers.load();
+}
+
 WorkerThread::WorkerThread(std::function<DWORD()> procedure, int priority, DWORD flags)
     : priority_(priority) {
     if (flags & CREATE_SUSPENDED) suspendCount_ = 1;
     thread_ = std::thread(
         [this, procedure = std::move(procedure)]() mutable { Run(std::move(procedure)); });
+    ++g_workers;
     {
         std::lock_guard lock(mutex_);
         constructed_ = true;
@@ -33,6 +44,7 @@ WorkerThread::~WorkerThread() {
             thread_.join();
         }
     }
+    --g_workers;
 }
 
 void WorkerThread::Run(std::function<DWORD()> procedure) {

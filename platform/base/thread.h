@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,10 @@ private:
     std::atomic<long> tid_{0};
     std::thread thread_;
 };
+
+// The worker threads of this module (each module that links this layer counts its own) whose
+// object lives: a thread is counted from its start until its object has waited for its end.
+std::size_t WorkerThreadCount();
 
 // A word that two threads share. It is only loaded and stored atomically: a plain read or write
 // of it does not compile. Address() hands the word itself to a library that takes it by pointer

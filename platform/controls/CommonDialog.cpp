@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <sstream>
 
 #include "platform/files/files.h"
@@ -20,17 +22,18 @@ namespace controls {
 
 namespace {
 
-// The open dialog. Without cdlOFNFileMustExist it takes the names typed for files that do not
-// exist, also where several files may be chosen, which Qt's own several-files mode refuses: its
-// Open button stays usable for any typed text, and such names are returned as typed (relative to
-// the folder shown). A typed folder is still opened, and a choice of existing files is Qt's own.
+// The open dialog. Every name typed in its file name box is taken as typed, in the order typed,
+// whether the chosen filter lists it or not: the filter chooses what the dialog lists, not what a
+// person may type (Qt's own several-files mode returns only the typed names it lists, in its list's
+// order). A typed name of a file that does not exist is returned as typed unless the names must
+// exist; then the dialog says so in its own words and stays open. A typed folder is opened. The
+// Open button is usable for any typed text, as the names are checked only when it is pressed.
 class OpenDialog : public QFileDialog {
 public:
     OpenDialog(QWidget* parent, const QString& title, bool namesMayBeNew)
         : QFileDialog(parent, title), namesMayBeNew_(namesMayBeNew) {}
 
     void EnableForTypedNames() {
-        if (!namesMayBeNew_) return;
         edit_ = findChild<QLineEdit*>("fileNameEdit");
         auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
         if (!edit_ || !buttons) return;
@@ -46,19 +49,22 @@ public:
 
     void accept() override {
         const QStringList typed = Typed();
-        if (!typed.isEmpty()) {
-            bool allThere = true;
-            for (const QString& f : typed) {
-                QFileInfo info(f);
-                if (info.isDir()) return QFileDialog::accept();  // opens the folder
-                allThere = allThere && info.exists();
-            }
-            if (!allThere) {
-                typed_ = typed;
-                return QDialog::accept();
+        if (typed.isEmpty()) return QFileDialog::accept();
+        for (const QString& f : typed) {
+            QFileInfo info(f);
+            if (info.isDir()) return QFileDialog::accept();  // opens the folder
+            if (!info.exists() && !namesMayBeNew_) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QCoreApplication::translate(
+                                         "QFileDialog",
+                                         "%1\nFile not found.\nPlease verify the correct file "
+                                         "name was given.")
+                                         .arg(info.fileName()));
+                return;
             }
         }
-        QFileDialog::accept();
+        typed_ = typed;
+        QDialog::accept();
     }
 
 private:
@@ -66,7 +72,7 @@ private:
     // text as one name.
     QStringList Typed() const {
         QStringList names;
-        if (!namesMayBeNew_ || !edit_) return names;
+        if (!edit_) return names;
         const QString text = edit_->text();
         if (text.contains(u'"')) {
             const QStringList tokens = text.split(u'"');
@@ -115,11 +121,19 @@ void CommonDialog::Take(const std::vector<std::string>& files) {
         fileTitle_ = NameOf(files.front());
         return;
     }
+    // The folder part is the deepest folder that holds every chosen file (a typed name may lie
+    // below or beside the folder shown); each name is its path below that folder.
     std::string folder = FolderOf(files.front());
+    auto holds = [&](const std::string& f) {
+        return folder.empty() || folder == "/" ||
+               (f.size() > folder.size() && f.starts_with(folder) && f[folder.size()] == '/');
+    };
+    while (!std::all_of(files.begin(), files.end(), holds)) folder = FolderOf(folder);
+    const size_t cut = folder.empty() ? 0 : folder == "/" ? 1 : folder.size() + 1;
     std::string result = folder.empty() ? "/" : folder;
     for (const auto& f : files) {
         result += '\0';
-        result += NameOf(f);
+        result += f.substr(cut);
     }
     fileName_ = result;
     fileTitle_.clear();

@@ -34,9 +34,11 @@ public:
     // Shows the open dialog and returns when it closes. One chosen file: FileName is its path and
     // FileTitle its name. Several (with cdlOFNAllowMultiselect): FileName is the folder and each
     // name, separated by NUL characters. Cancel leaves FileName as it was and, with CancelError,
-    // raises run-time error 32755. Without cdlOFNFileMustExist a typed name of a file that does
-    // not exist is returned as typed. The dialog opens in the folder of the last choice (at first
-    // the user's home folder) with the first filter chosen.
+    // raises run-time error 32755. Names typed in the file name box are returned in the order
+    // typed, whether the filter lists them or not. Without cdlOFNFileMustExist a typed name of a
+    // file that does not exist is returned as typed; with it, the dialog says the file is not
+    // found and stays open. The dialog opens in the folder of the last choice (at first the
+    // user's home folder) with the first filter chosen.
     void ShowOpen();
 
     // The filters of a Filter text, as (description, patterns) pairs.

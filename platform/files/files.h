@@ -25,6 +25,11 @@ std::string ProgramFolder();
 // The running executable's file name without its extension ("Kesto").
 std::string ExecutableName();
 
+// The folder of ExecutablePath, without a trailing '/' (unless it is the root): the running
+// executable's own folder, with links resolved, also when KESTO_PROGRAM_DIR points the program
+// folder elsewhere. What names the program to others (the file association) takes it.
+std::string ExecutableFolder();
+
 // The full path of the program the user started: the launcher's when it started this process
 // (TakeLauncherPath), else the running executable's.
 std::string ExecutablePath();
@@ -105,8 +110,9 @@ std::optional<Replacement> WriteReplacement(std::string_view path, std::string_v
 std::string AbsolutePath(std::string_view path);
 
 // True when `name`, taken from a stored file or from the user, can be used as one file name in a
-// folder: it holds no '/', '\\', ".." or NUL, so it names nothing outside that folder. The empty
-// name passes (it names the file "<empty>.ext" where an extension is added).
+// folder: it holds no '/', '\\' or NUL and is not "." or "..", so it names nothing outside that
+// folder ("Best..Of" is one file name). The empty name passes (it names the file "<empty>.ext"
+// where an extension is added).
 bool IsFileName(std::string_view name);
 
 // The part before the last '/' ("" when there is none) and the part after it.

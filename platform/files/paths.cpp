@@ -67,12 +67,16 @@ std::string ExecutablePath() {
     return RunningExecutablePath();
 }
 
+std::string ExecutableFolder() {
+    std::string folder = FolderOf(ExecutablePath());
+    return folder.empty() ? std::string("/") : folder;
+}
+
 std::string ProgramFolder() {
     if (const char* env = std::getenv(kProgramDirVariable); env && *env) {
         return StripTrailingSlash(env);
     }
-    std::string folder = FolderOf(ExecutablePath());
-    return folder.empty() ? std::string("/") : folder;
+    return ExecutableFolder();
 }
 
 std::string ExecutableName() {
@@ -93,8 +97,10 @@ std::string NativePath(std::string_view path) {
 }
 
 bool IsFileName(std::string_view name) {
+    // Only a separator leaves the folder, and "." and ".." name folders: dots anywhere else
+    // ("Best..Of", "v1..2") are part of one file's name. NUL would end the name early.
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
+           name != "." && name != "..";
 }
 
 std::string AbsolutePath(std::string_view path) {

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/base/thread.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
+#include "platform/win/inputwatch.h"
+#include "platform/win/paint.h"
+#include "platform/win/winmsg.h"
 
 using platform::com::GuidToString;
 using platform::registry::WriteString;
@@ -101,8 +105,34 @@ HRESULT AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+namespace {
+
+// Every kind of work of the module that can still run the module's code after its last object
+// and lock have gone. The host unloads a library that answers S_OK at once, so a library that
+// answered so while one of these is pending would leave the host a call into code that is gone.
+// Each counts this module's own (each module links its own copy of these layers); the window
+// layer's terms are read on the user-interface thread, the one the host frees libraries on.
+struct PendingWork {
+    const char* what;
+    std::size_t (*count)();
+};
+constexpr PendingWork kPendingWork[] = {
+    {"calls queued for the user-interface thread", &platform::win::QueuedCallCount},
+    {"timers", &platform::win::TimerCount},
+    {"worker threads", &platform::base::WorkerThreadCount},
+    // The input watches are counted for the whole process (the drawing library a control links
+    // holds them), so a watch of another module also keeps this one loaded until it ends.
+    {"input watches", &platform::win::InputWatchCount},
+};
+
+}  // namespace
+
 HRESULT AfxDllCanUnloadNow() {
-    return AfxOleCanExitApp() ? S_OK : S_FALSE;
+    if (!AfxOleCanExitApp()) return S_FALSE;
+    for (const PendingWork& work : kPendingWork) {
+        if (work.count() > 0) return S_FALSE;
+    }
+    return S_OK;
 }
 
 namespace {

@@ -62,7 +62,8 @@ using COleObjectFactoryEx = COleObjectFactory;
 
 // The module's factory for the class, or CLASS_E_CLASSNOTAVAILABLE.
 HRESULT AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
-// S_OK when no object and no lock of the module is alive, else S_FALSE.
+// S_OK when no object and no lock of the module is alive and nothing the module queued, started
+// or installed is still pending (queued calls, timers, worker threads), else S_FALSE.
 HRESULT AfxDllCanUnloadNow();
 
 BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCSTR pszProgID,

@@ -130,7 +130,10 @@ protected:
     void OnMouse(QEvent* event) override;
 
 private:
+    // Sync puts every row of the widget on the list's state; ShowSelection only the current row
+    // and the mark of the entry at the index.
     void Sync();
+    void ShowSelection();
     void UserSelected(int row);
     QListWidget* list_;
     std::vector<std::string> items_;

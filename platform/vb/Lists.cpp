@@ -25,11 +25,27 @@ QString Q(const std::string& s) {
     return QString::fromUtf8(s.c_str());
 }
 
+// The rows of a list widget for `texts`, to be added in one insertion.
+QStringList Rows(const std::vector<std::string>& texts) {
+    QStringList rows;
+    rows.reserve(static_cast<qsizetype>(texts.size()));
+    for (const auto& t : texts) rows.append(Q(t));
+    return rows;
+}
+
 constexpr long kMaxItems = 32767;
 
-bool LessNoCase(const std::string& a, const std::string& b) {
-    return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) < 0 ||
-           (QString::compare(Q(a), Q(b), Qt::CaseInsensitive) == 0 && a < b);
+// Sorts names without regard to case, names that differ only in case in byte order. Each name is
+// made a QString once, not at every comparison.
+void SortNoCase(std::vector<std::string>& names) {
+    std::vector<std::pair<QString, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& n : names) keyed.emplace_back(Q(n), std::move(n));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+        return c < 0 || (c == 0 && a.second < b.second);
+    });
+    for (size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 bool IsFolder(const std::string& p) {
@@ -119,7 +135,7 @@ void ListBox::Sync() {
     syncing_ = true;
     if (list_->count() != ListCount()) {
         list_->clear();
-        for (const auto& s : items_) list_->addItem(Q(s));
+        list_->addItems(Rows(items_));
     } else {
         for (int i = 0; i < list_->count(); ++i) list_->item(i)->setText(Q(items_[i]));
     }
@@ -130,6 +146,23 @@ void ListBox::Sync() {
                                                        ? QItemSelectionModel::NoUpdate
                                                        : QItemSelectionModel::ClearAndSelect);
     if (index_ < 0 && !multi_) list_->clearSelection();
+    syncing_ = false;
+}
+
+// The widget follows a change of the index or of one entry's mark by moving its current row and
+// the selection of that one row; the other rows are not touched, so stepping through a long list
+// costs the same at every step.
+void ListBox::ShowSelection() {
+    syncing_ = true;
+    if (multi_) {
+        if (index_ >= 0) list_->item(static_cast<int>(index_))->setSelected(selected_[index_]);
+        list_->setCurrentRow(static_cast<int>(index_), QItemSelectionModel::NoUpdate);
+    } else if (index_ >= 0) {
+        list_->setCurrentRow(static_cast<int>(index_), QItemSelectionModel::ClearAndSelect);
+    } else {
+        list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        list_->clearSelection();
+    }
     syncing_ = false;
 }
 
@@ -147,11 +180,15 @@ void ListBox::AddItem(const std::string& item, long index) {
     selected_.insert(selected_.begin() + index, false);
     if (index_ >= index) ++index_;
     // The widget takes the one new row; the rows after it keep their selection and the current
-    // row moves with them, so a long list fills in time proportional to its length.
+    // row moves with them, so a long list fills in time proportional to its length. A row put
+    // inside a run of selected rows comes selected, and is not.
     syncing_ = true;
     list_->insertItem(static_cast<int>(index), Q(item));
+    if (QListWidgetItem* row = list_->item(static_cast<int>(index)); row->isSelected()) {
+        row->setSelected(false);
+    }
     syncing_ = false;
-    if (list_->currentRow() != index_ || list_->item(static_cast<int>(index))->isSelected()) Sync();
+    if (list_->currentRow() != index_) ShowSelection();
 }
 
 void ListBox::RemoveItem(long index) {
@@ -166,7 +203,7 @@ void ListBox::RemoveItem(long index) {
     syncing_ = true;
     delete list_->takeItem(static_cast<int>(index));
     syncing_ = false;
-    if (list_->currentRow() != index_) Sync();
+    if (list_->currentRow() != index_) ShowSelection();
 }
 
 void ListBox::Clear() {
@@ -184,7 +221,9 @@ std::string ListBox::List(long index) const {
 void ListBox::SetList(long index, const std::string& text) {
     if (index < 0 || index >= ListCount()) Raise(vbErrInvalidPropertyValue);
     items_[index] = text;
-    Sync();
+    syncing_ = true;
+    list_->item(static_cast<int>(index))->setText(Q(text));
+    syncing_ = false;
 }
 
 void ListBox::SetListIndex(long index) {
@@ -192,7 +231,7 @@ void ListBox::SetListIndex(long index) {
     if (index == index_) return;
     index_ = index;
     if (multi_ && index >= 0) selected_[index] = true;
-    Sync();
+    ShowSelection();
     if (Click) Dispatch((Name() + "_Click").c_str(), Click);
 }
 
@@ -220,7 +259,7 @@ void ListBox::SetSelected(long index, bool selected) {
     }
     selected_[index] = selected;
     index_ = index;
-    Sync();
+    ShowSelection();
     if (Click) Dispatch((Name() + "_Click").c_str(), Click);
 }
 
@@ -274,14 +313,18 @@ void FileListBox::Refresh() {
     if (DIR* dir = ::opendir(path_.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st;
-            if (::stat(Join(path_, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if (MatchesPattern(name, pattern_)) files_.push_back(name);
+            if (name == "." || name == ".." || !MatchesPattern(name, pattern_)) continue;
+            // The kind the folder tells saves a stat; a link, or a kind it does not tell, is asked.
+            bool file = e->d_type == DT_REG;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                file = ::stat(Join(path_, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            }
+            if (file) files_.push_back(name);
         }
         ::closedir(dir);
     }
-    std::sort(files_.begin(), files_.end(), LessNoCase);
+    SortNoCase(files_);
     index_ = -1;
     Show();
 }
@@ -289,7 +332,7 @@ void FileListBox::Refresh() {
 void FileListBox::Show() {
     QSignalBlocker block(list_);
     list_->clear();
-    for (const auto& f : files_) list_->addItem(Q(f));
+    list_->addItems(Rows(files_));
     list_->setCurrentRow(static_cast<int>(index_));
 }
 
@@ -302,7 +345,11 @@ void FileListBox::SetListIndex(long index) {
     if (index < -1 || index >= ListCount()) Raise(vbErrInvalidPropertyValue);
     if (index == index_) return;
     index_ = index;
-    Show();
+    {
+        // The rows stay; only the current one moves.
+        QSignalBlocker block(list_);
+        list_->setCurrentRow(static_cast<int>(index_));
+    }
     if (Click) Dispatch((Name() + "_Click").c_str(), Click);
 }
 
@@ -351,11 +398,12 @@ void DirListBox::Show() {
         }
         ::closedir(dir);
     }
-    std::sort(folders_.begin(), folders_.end(), LessNoCase);
+    SortNoCase(folders_);
+    QStringList rows{Q(path_)};
+    for (const auto& f : folders_) rows.append("    " + Q(platform::files::NameOf(f)));
     QSignalBlocker block(list_);
     list_->clear();
-    list_->addItem(Q(path_));
-    for (const auto& f : folders_) list_->addItem("    " + Q(platform::files::NameOf(f)));
+    list_->addItems(rows);
 }
 
 std::string DirListBox::List(long index) const {

@@ -198,14 +198,20 @@ std::string Encode(const Packet& packet) {
     return framed + body;
 }
 
-Parsed Parse(std::string_view bytes, Packet* packet, size_t* used) {
+std::optional<size_t> FrameSize(std::string_view bytes) {
     Reader head(bytes);
     uint32_t size = 0;
-    if (!head.U32(size)) return Parsed::kIncomplete;
-    if (size > kMaxPacket) return Parsed::kTooLarge;
-    if (bytes.size() - 4 < size) return Parsed::kIncomplete;
-    *used = 4 + static_cast<size_t>(size);
-    Reader body(bytes.substr(4, size));
+    if (!head.U32(size)) return std::nullopt;
+    return 4 + static_cast<size_t>(size);
+}
+
+Parsed Parse(std::string_view bytes, Packet* packet, size_t* used) {
+    std::optional<size_t> frame = FrameSize(bytes);
+    if (!frame) return Parsed::kIncomplete;
+    if (*frame > 4 + size_t{kMaxPacket}) return Parsed::kTooLarge;
+    if (bytes.size() < *frame) return Parsed::kIncomplete;
+    *used = *frame;
+    Reader body(bytes.substr(4, *frame - 4));
     Packet p;
     // What follows the last field is not looked at.
     if (!body.Ascii(p.command) || !body.U64(p.handle) || !body.U64(p.after) || !body.Bytes(p.a) ||

@@ -38,10 +38,13 @@ inline constexpr uint32_t kMaxPacket = 1u << 24;
 
 // What a server holds for its connections, so that no peer can wear it out: at most
 // kMaxConnections open connections (a new one closes the one idle longest); none idle for
-// kTimeoutMs (a peer waits no longer for an answer); at most kMaxBuffered bytes of questions not
-// yet whole and answers not yet sent, for all connections together (room for a question of the
-// largest size and its answer; beyond it the connection holding most is closed). When the
-// system refuses a connection (out of descriptors), the server does not listen for
+// kTimeoutMs (a peer waits no longer for an answer); at most kMaxBuffered bytes of memory for
+// questions not yet whole and answers not yet sent, for all connections together, counted as the
+// room their buffers take (room for a question of the largest size and its answer). A question's
+// buffer is taken once, for the whole question, when its count arrives and there is room for it,
+// made if need be by closing connections that each hold more; else the question is refused at
+// once (its connection closed). An answer beyond the bound closes the connection holding most. When
+// the system refuses a connection (out of descriptors), the server does not listen for
 // kFirstBackOffMs, twice as long after each refusal in a row, up to kLastBackOffMs.
 inline constexpr int kMaxConnections = 64;
 inline constexpr size_t kMaxBuffered = 2 * (size_t{kMaxPacket} + 4);
@@ -64,6 +67,9 @@ enum class Parsed {
     kMalformed,   // the first packet (*used bytes) does not read as one: skip it
     kTooLarge,    // the first packet claims more than kMaxPacket bytes
 };
+// The bytes of the frame that `bytes` begin with, its count included, once the count is whole
+// (also when it claims more than kMaxPacket).
+std::optional<size_t> FrameSize(std::string_view bytes);
 // Reads the first framed packet of `bytes`.
 Parsed Parse(std::string_view bytes, Packet* packet, size_t* used);
 

@@ -5,6 +5,7 @@
 
 #include "platform/win/paint.h"
 
+class QObject;
 class QTimer;
 
 namespace platform::win::internal {
@@ -13,6 +14,14 @@ namespace platform::win::internal {
 WindowProc ProcOf(HWND hWnd);
 // The default answers of the texts and lists (platform/win/messages.h).
 LRESULT TextMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Queues the call for the user-interface thread (from any thread, platform/win/calls.cpp): it runs
+// there in turn, or never when the receiver (an object of the user-interface thread) is
+// destroyed first.
+void QueueCall(QObject* receiver, std::function<void()> call);
+// Lets calls queued from other threads later count among the waiting messages of the process
+// (MessagesPending): the user-interface thread finds that count once first.
+void PrepareCallQueue();
 
 // Milliseconds on the clock of the layer's timers: a steady clock, or a test's manual clock
 // (UseManualTimers).

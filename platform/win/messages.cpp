@@ -191,15 +191,25 @@ public:
     // Closes the connection at once (its descriptor is free again); the object goes later.
     void Close();
     bool Open() const { return fd_ >= 0; }
-    // The bytes it holds: a question not yet whole and answers not yet sent.
-    size_t Bytes() const { return in_.size() + out_.size(); }
+    // The memory it holds for a question not yet whole and for answers not yet sent: the room
+    // its buffers have taken, not only the bytes in them.
+    size_t Bytes() const { return Held(in_) + Held(out_); }
     long long lastActive() const { return lastActive_; }
     // A connection idle past the wire's timeout is closed, unless its peer has sent something
     // the server has not looked at yet (its thread was busy).
     void CloseWhenIdle(long long now);
 
 private:
+    static size_t Held(const std::string& s) {
+        static const size_t kInline = std::string().capacity();
+        return s.capacity() > kInline ? s.capacity() : 0;
+    }
     void Readable();
+    // Takes the frame's count just read: reserves the whole frame once it is admitted; false when
+    // the connection was closed for it.
+    bool StartFrame();
+    // Answers the whole frame in in_ and lets its buffer go.
+    void Answer();
     void Flush();
     // Takes account of a change of the bytes held; false when the connection was closed for it.
     bool Account(size_t before);
@@ -207,16 +217,20 @@ private:
     Server* server_;
     int fd_;
     QSocketNotifier read_, write_;
-    std::string in_, out_;
+    // The frame being read: its count, then the rest of it, up to frame_ bytes (0 until the count
+    // is whole).
+    std::string in_;
+    size_t frame_ = 0;
+    std::string out_;
     long long lastActive_;
 };
 
 // The listening socket of this process, served on the user-interface thread. Nobody can wear it
 // out: it keeps at most kMaxConnections connections (a new one closes the one idle longest),
 // closes a connection idle for the wire's timeout, holds at most kMaxBuffered bytes for all
-// connections together (closing the one that holds most), and when the system refuses a
-// connection (out of descriptors) it stops listening for a while instead of being woken again at
-// once.
+// connections together (a frame is admitted whole or not at all, and an answer beyond the bound
+// closes the connection that holds most), and when the system refuses a connection (out of
+// descriptors) it stops listening for a while instead of being woken again at once.
 class Server : public QObject {
 public:
     Server(int fd, QObject* parent)
@@ -237,6 +251,21 @@ public:
         return {static_cast<int>(connections_.size()), bytes_, notifier_.isEnabled()};
     }
 
+    // Called by a connection before it reserves `bytes` for a frame. A frame is held whole from
+    // its count on, so that its buffer is taken once and never grows: there is room for it when
+    // it fits under the bound beside what is held, or when closing connections that each hold
+    // more than it asks (the one holding most first) makes it fit, so a small question still
+    // finds room beside large ones. False when there is no room: the frame is refused at once.
+    bool Admits(Connection* c, size_t bytes) {
+        while (bytes_ + bytes > handover::kMaxBuffered) {
+            Connection* most = *std::max_element(
+                connections_.begin(), connections_.end(),
+                [](Connection* a, Connection* b) { return a->Bytes() < b->Bytes(); });
+            if (most == c || most->Bytes() <= bytes) return false;
+            most->Close();
+        }
+        return true;
+    }
     // Called by a connection when the bytes it holds change by `delta` (also when it closes).
     // False when the bytes of all connections together were too many and it was closed for it.
     bool Holds(Connection* c, long long delta) {
@@ -329,6 +358,7 @@ void Connection::Close() {
     server_->Closed(this, Bytes());
     std::string().swap(in_);
     std::string().swap(out_);
+    frame_ = 0;
     deleteLater();
 }
 
@@ -348,44 +378,66 @@ bool Connection::Account(size_t before) {
 
 void Connection::Readable() {
     char buf[16384];
-    bool closed = false;
     for (;;) {
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        // The count of a frame first, then no more than the rest of that frame.
+        const size_t want = frame_ ? frame_ - in_.size() : 4 - in_.size();
+        const size_t asked = std::min(want, sizeof buf);
+        ssize_t n = ::recv(fd_, buf, asked, 0);
         if (n > 0) {
             lastActive_ = internal::ClockNow();
-            size_t before = Bytes();
             in_.append(buf, static_cast<size_t>(n));
-            if (!Account(before)) return;
-            if (n < static_cast<ssize_t>(sizeof buf)) break;
+            if (!frame_ && in_.size() == 4 && !StartFrame()) return;
+            if (frame_ && in_.size() == frame_) {
+                Answer();
+                if (!Open()) return;
+            }
+            if (static_cast<size_t>(n) < asked) break;
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            // The answers already made go out as far as the socket takes them.
+            if (n == 0) Flush();
+            Close();
+            return;
         } else {
-            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
     }
-    size_t before = Bytes();
-    for (;;) {
-        Packet question;
-        size_t used = 0;
-        handover::Parsed parsed = handover::Parse(in_, &question, &used);
-        if (parsed == handover::Parsed::kIncomplete) break;
-        if (parsed == handover::Parsed::kTooLarge) {
-            closed = true;
-            break;
-        }
-        in_.erase(0, used);
-        // A question that does not read as one goes unanswered.
-        if (parsed == handover::Parsed::kPacket) out_ += handover::Encode(Handle(question));
-    }
-    // A large question, once answered, leaves no large buffer behind.
-    if (in_.empty() && in_.capacity() > sizeof buf) std::string().swap(in_);
-    if (closed) {
-        Close();
-        return;
-    }
-    if (!Account(before)) return;
     Flush();
+}
+
+bool Connection::StartFrame() {
+    frame_ = handover::FrameSize(in_).value_or(0);
+    if (frame_ > 4 + size_t{handover::kMaxPacket}) {
+        Close();
+        return false;
+    }
+    const size_t before = Bytes();
+    if (!server_->Admits(this, frame_)) {
+        Close();
+        return false;
+    }
+    in_.reserve(frame_);
+    return Account(before);
+}
+
+void Connection::Answer() {
+    const size_t before = Bytes();
+    Packet question;
+    size_t used = 0;
+    const bool whole = handover::Parse(in_, &question, &used) == handover::Parsed::kPacket;
+    std::string().swap(in_);
+    frame_ = 0;
+    // A question that does not read as one goes unanswered.
+    if (whole) {
+        std::string answer = handover::Encode(Handle(question));
+        if (out_.empty()) {
+            out_ = std::move(answer);
+        } else {
+            out_ += answer;
+        }
+    }
+    Account(before);
 }
 
 void Connection::Flush() {
@@ -395,6 +447,7 @@ void Connection::Flush() {
         if (n > 0) {
             lastActive_ = internal::ClockNow();
             out_.erase(0, static_cast<size_t>(n));
+            if (out_.empty()) std::string().swap(out_);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -49,9 +49,9 @@ std::string WindowClass(QWidget* widget);
 // Lets other processes find this process's windows (see above). Safe to call again.
 bool PublishWindows();
 
-// How the published server stands: its open connections, the bytes they hold (questions not yet
-// whole, answers not yet sent), and whether it takes new connections (not while it waits after
-// the system refused one). All zero before PublishWindows.
+// How the published server stands: its open connections, the memory their buffers take (for
+// questions not yet whole, answers not yet sent), and whether it takes new connections (not while
+// it waits after the system refused one). All zero before PublishWindows.
 struct ServerLoad {
     int connections = 0;
     size_t bytes = 0;

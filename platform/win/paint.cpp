@@ -16,7 +16,6 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -48,10 +47,9 @@ struct WindowState {
 };
 
 // Every module of the process that links this layer (the program, a control library) shares
-// one state per window and one count of waiting messages: the state hangs on the window's
-// widget, the count on the application object, as the window handles do (platform/win/window.h).
+// one state per window: it hangs on the window's widget, as the window handles do
+// (platform/win/window.h).
 constexpr const char* kStateProperty = "kesto.windowstate";
-constexpr const char* kPendingProperty = "kesto.pendingmessages";
 
 WindowState* StateOf(HWND h) {
     QWidget* w = WidgetOf(h);
@@ -70,39 +68,6 @@ WindowState* MakeState(HWND h) {
     QObject::connect(w, &QObject::destroyed, [s] { delete s; });
     return s;
 }
-
-// The count of waiting paints and posted messages, a child of the application object that ends
-// with it.
-class PendingCount final : public QObject {
-public:
-    using QObject::QObject;
-    std::atomic<int> count{0};
-};
-
-// The count (made on the user-interface thread); none once the application object is going.
-std::atomic<int>* Pending() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return nullptr;
-    QVariant v = app->property(kPendingProperty);
-    if (v.isValid()) return static_cast<std::atomic<int>*>(v.value<void*>());
-    if (QThread::currentThread() != app->thread()) return nullptr;
-    auto* pending = new PendingCount(app);
-    app->setProperty(kPendingProperty, QVariant::fromValue(static_cast<void*>(&pending->count)));
-    return &pending->count;
-}
-
-void AddPending(int n) {
-    if (std::atomic<int>* p = Pending()) *p += n;
-}
-
-// Counts one waiting message for as long as it waits: until it runs, or until the window system
-// drops it with its window.
-struct Waiting {
-    Waiting() { AddPending(1); }
-    ~Waiting() { AddPending(-1); }
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-};
 
 QPointer<QWidget> g_cursorWindow;
 HCURSOR g_cursor = nullptr;
@@ -300,7 +265,7 @@ HWND CreateChildWindow(HWND parent, const RECT& rect, WindowProc proc) {
     w->setGeometry(ToQRect(rect));
     HWND h = HandleOf(w);
     MakeState(h)->proc = std::move(proc);
-    Pending();
+    internal::PrepareCallQueue();
     AttachToSurface(w);
     SendMessageA(h, WM_CREATE, 0, 0);
     return h;
@@ -308,17 +273,12 @@ HWND CreateChildWindow(HWND parent, const RECT& rect, WindowProc proc) {
 
 void SetWindowProc(HWND hWnd, WindowProc proc) {
     if (WindowState* s = MakeState(hWnd)) s->proc = std::move(proc);
-    Pending();
+    internal::PrepareCallQueue();
 }
 
 int PaintCount(HWND hWnd) {
     WindowState* s = StateOf(hWnd);
     return s ? s->paints : 0;
-}
-
-bool MessagesPending() {
-    std::atomic<int>* p = Pending();
-    return p && p->load() > 0;
 }
 
 }  // namespace platform::win
@@ -375,15 +335,9 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     QWidget* w = WidgetOf(hWnd);
     if (!w) return FALSE;
-    QPointer<QWidget> target(w);
-    auto waiting = std::make_shared<Waiting>();
-    QMetaObject::invokeMethod(
-        w,
-        [target, hWnd, Msg, wParam, lParam, waiting]() mutable {
-            waiting.reset();
-            if (target) SendMessageA(hWnd, Msg, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    // Dropped with the window: a window that is gone when its turn comes gets nothing.
+    internal::QueueCall(w,
+                        [hWnd, Msg, wParam, lParam] { SendMessageA(hWnd, Msg, wParam, lParam); });
     return TRUE;
 }
 
@@ -398,17 +352,12 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     s.erase = s.erase || bErase;
     if (!s.paintQueued) {
         s.paintQueued = true;
-        auto waiting = std::make_shared<Waiting>();
-        QMetaObject::invokeMethod(
-            w,
-            [hWnd, waiting]() mutable {
-                waiting.reset();
-                if (WindowState* st = StateOf(hWnd)) {
-                    st->paintQueued = false;
-                    DeliverPaint(hWnd);
-                }
-            },
-            Qt::QueuedConnection);
+        internal::QueueCall(w, [hWnd] {
+            if (WindowState* st = StateOf(hWnd)) {
+                st->paintQueued = false;
+                DeliverPaint(hWnd);
+            }
+        });
     }
     return TRUE;
 }
@@ -639,13 +588,6 @@ BOOL DestroyWindow(HWND hWnd) {
         InvalidateRect(HandleOf(parent), &r, TRUE);
     }
     delete w;  // its state goes with it
-    return TRUE;
-}
-
-BOOL GetCursorPos(LPPOINT lpPoint) {
-    if (!lpPoint) return FALSE;
-    QPoint p = QCursor::pos();
-    *lpPoint = POINT{p.x(), p.y()};
     return TRUE;
 }
 

@@ -41,9 +41,11 @@
 //   called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/base/wintypes.h"
+#include "platform/win/inputwatch.h"  // GetCursorPos
 #include "platform/win/messages.h"
 
 inline constexpr UINT WM_CREATE = 0x0001;
@@ -144,7 +146,6 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 // A child window's place in its parent's client coordinates.
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL DestroyWindow(HWND hWnd);
-BOOL GetCursorPos(LPPOINT lpPoint);
 // The cursor of the window under the mouse (the one that was last sent WM_SETCURSOR); returns
 // the previous one.
 HCURSOR SetCursor(HCURSOR hCursor);
@@ -175,7 +176,12 @@ HWND CreateChildWindow(HWND parent, const RECT& rect, WindowProc proc);
 void SetWindowProc(HWND hWnd, WindowProc proc);
 // The number of WM_PAINT messages the window has been sent.
 int PaintCount(HWND hWnd);
-// True while a WM_PAINT or a posted message waits for some window.
+// True while a WM_PAINT or a posted message waits for some window, in any module of the process.
 bool MessagesPending();
+// The calls that this module's copy of the layer has queued for the user-interface thread
+// (posted messages, paints, repaints of forms, messages sent from other threads) and that have
+// neither run nor been dropped with their window: code of the module that the host's event loop
+// will still call.
+std::size_t QueuedCallCount();
 
 }  // namespace platform::win

@@ -1,13 +1,14 @@
 #include "platform/win/surface.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/qt.h"
+#include "platform/win/internal.h"
 #include "platform/win/window.h"
 
 namespace platform::win {
@@ -40,13 +41,12 @@ public:
         setObjectName(QString::fromLatin1(kFormSurfaceName));
         platform::gdi::CreateWindowSurface(hwnd_, std::max(1, form->width()),
                                            std::max(1, form->height()));
-        QPointer<QWidget> target(form);
-        platform::gdi::SetWindowSurfaceListener(hwnd_, [target] {
-            // From any thread: the repaint runs on the widget's thread, and not once it is gone.
-            QWidget* w = target.data();
-            if (w)
-                QMetaObject::invokeMethod(
-                    w, [w] { w->update(); }, Qt::QueuedConnection);
+        // From any thread, also just after the form has gone: the thread that drew never
+        // touches the form's widget; the repaint finds the form on the user-interface thread.
+        platform::gdi::SetWindowSurfaceListener(hwnd_, [hwnd = hwnd_] {
+            internal::QueueCall(QCoreApplication::instance(), [hwnd] {
+                if (QWidget* w = WidgetOf(hwnd)) w->update();
+            });
         });
         form->installEventFilter(this);
         Place();

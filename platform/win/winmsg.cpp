@@ -125,8 +125,7 @@ LRESULT SendToProcedure(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     SentCall call{hWnd, Msg, wParam, lParam};
     std::unique_lock lock(g_sentMutex);
     g_sent.push_back(&call);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { RunSentCalls(); }, Qt::QueuedConnection);
+    internal::QueueCall(QCoreApplication::instance(), [] { RunSentCalls(); });
     g_sentDone.wait(lock, [&] { return call.done; });
     return call.result;
 }
@@ -253,6 +252,17 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, void*) {
         timer.qtTimer->start(static_cast<int>(uElapse));
     }
     return nIDEvent;
+}
+
+std::size_t platform::win::TimerCount() {
+    Timers& t = timers();
+    // A window's timers end with it (their Qt timers are its children).
+    std::erase_if(t.all, [](const auto& entry) { return !IsWindow(entry.first.first); });
+    std::size_t count = t.all.size();
+    for (internal::ClockTimer* clock : t.clocks) {
+        if (clock->Active()) ++count;
+    }
+    return count;
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {

@@ -15,6 +15,7 @@
 //   SetParent goes to the top.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -55,5 +56,9 @@ namespace platform::win {
 // the clock on by that many milliseconds and fires every timer that falls due, in time order.
 void UseManualTimers(bool manual);
 void AdvanceTimers(int milliseconds);
+
+// The timers that this module's copy of the layer runs (SetTimer's timers of live windows, the
+// started timers of its other objects); user-interface thread only.
+std::size_t TimerCount();
 
 }  // namespace platform::win

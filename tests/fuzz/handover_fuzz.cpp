@@ -1,6 +1,6 @@
 // The reader of the packets processes of this user send each other (platform/win/handover.h) on
-// any bytes: it never reads past them, a packet it reads is written back to the same frame, and
-// reading what was written gives the same packet.
+// any bytes: it never reads past them, the frame it reads is as long as its count says, a packet
+// it reads is written back to the same frame, and reading what was written gives the same packet.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Parsed parsed = Parse(bytes, &p, &used);
         if (parsed == Parsed::kIncomplete || parsed == Parsed::kTooLarge) break;
         FUZZ_CHECK(used >= 4 && used <= bytes.size());
+        FUZZ_CHECK(FrameSize(bytes) == used);
         if (parsed == Parsed::kPacket) {
             std::string encoded = Encode(p);
             Packet back;

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (platform::files::IsFileName(skinName)) {
         FUZZ_CHECK(skinName.find('/') == std::string::npos);
         FUZZ_CHECK(skinName.find('\\') == std::string::npos);
-        FUZZ_CHECK(skinName.find("..") == std::string::npos);
+        FUZZ_CHECK(skinName != "." && skinName != "..");
         FUZZ_CHECK(skinName.find('\0') == std::string::npos);
     }
     try {

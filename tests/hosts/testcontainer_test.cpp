@@ -34,12 +34,12 @@ struct Result {
     std::string err;
 };
 
-Result Container(const std::vector<std::string>& args) {
+Result Container(const std::vector<std::string>& args, int waitMs = 60000) {
     QProcess process;
     QStringList list;
     for (const auto& a : args) list << QString::fromStdString(a);
     process.start(TESTCONTAINER_PATH, list);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(waitMs));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
@@ -473,6 +473,35 @@ TEST_F(TestContainer, ShowsAControlOnItsFormAndWritesWhatTheFormShows) {
     EXPECT_TRUE(testing_support::MatchesReference(shown, "hosts/see-through-circle"));
 }
 
+TEST_F(TestContainer, EndsNormallyAfterEffectsThatTheUserMayCancel) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::vector<std::string> run = {"mode run", "place 10 10 200 120", "wait"};
+    const std::vector<std::string> design = {"mode design", "place 10 10 200 120", "wait"};
+    const std::vector<std::string> wipe = {"set MEffect 5", "call Refresh", "wait"};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> commands;
+    } cases[] = {
+        {"a wipe that Esc cancels", {run, {"set CancelMode 1"}, wipe}},
+        {"a wipe that Enter cancels", {run, {"set CancelMode 2"}, wipe}},
+        {"a text transition",
+         {run, {"set CancelMode 1", "set TEnabled True", "set TEffect 3", "call Refresh", "wait"}}},
+        {"a preview at design time", {design, {"set CancelMode 1", "set Preview True"}, wipe}},
+        {"a wipe on the worker", {run, {"set MultiEffect True", "set CancelMode 1"}, wipe}},
+        {"the library freed after the control",
+         {run, {"set CancelMode 1"}, wipe, {"close S", "wait", "free", "wait"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--gui", "form 300 200 &H808000&",
+                                         "create " + kProgId + " S"};
+        for (const auto& part : c.commands) args.insert(args.end(), part.begin(), part.end());
+        args.push_back("echo end");
+        Result r = Container(args);
+        EXPECT_EQ(r.status, 0) << c.name << ":\n" << r.out << r.err;
+        EXPECT_TRUE(r.out.ends_with("end\n")) << c.name << ":\n" << r.out;
+    }
+}
+
 TEST_F(TestContainer, PutsABackdropHostOnItsFormThatShowsTheControlsPlacedOnIt) {
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
     std::string picture = dir / "backdrop.png";
@@ -871,4 +900,99 @@ TEST_F(TestContainer, ADesignTimeControlShowsTheBackColourOfItsForm) {
         }
         EXPECT_EQ(white, 0);
     }
+}
+
+TEST_F(TestContainer, FreesTheLibraryOfAReleasedControlAndGoesOnToANormalEnd) {
+    // A control released at rest and one released while its effect runs; the host frees the
+    // library at once (what the library still has queued keeps it loaded), lives on, makes and
+    // places a new control, frees the library again once all is done (it is unloaded then), and
+    // ends normally.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    // The effect's worker waits, cued, until the paint has settled; resumed, it runs for about a
+    // second and a half.
+    const std::vector<std::string> effect = {
+        "mode run",     "set MultiEffect True", "set MEffect 3",     "set MDelay 30",
+        "set MGrain 2", "set Notify True",      "set EffectCue True"};
+    for (bool midEffect : {false, true}) {
+        SCOPED_TRACE(midEffect ? "released mid-effect" : "released at rest");
+        std::vector<std::string> script = {"--gui", "form 320 200", "create " + kProgId + " S"};
+        if (midEffect) script.insert(script.end(), effect.begin(), effect.end());
+        script.push_back("place 20 20 100 100");
+        if (midEffect)
+            script.insert(script.end(), {"wait", "call ResumeEffect", "get EffectStatus"});
+        script.insert(script.end(), {"close S", "free", "sleep 300", "create " + kProgId + " T",
+                                     "place 10 10 50 50", "wait", "close T", "wait", "free",
+                                     "sleep 300", "echo END"});
+        Result r = Container(script);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, std::string("form 320x200\n"
+                                     "created S {43D45806-ED84-11D0-901E-0020AF7543C2}\n") +
+                             (midEffect ? "painted S 1\nEffectStatus = 2\n" : "") +
+                             "created T {43D45806-ED84-11D0-901E-0020AF7543C2}\n"
+                             "painted T 1\n"
+                             "END\n");
+    }
+}
+
+// A script that keeps controls' effect workers busy while the form and the controls around them
+// change: effects started by new paints, cued, paused, resumed and aborted, the form resized, the
+// controls moved and closed mid-effect, the library freed at the end.
+std::string EffectStressScript() {
+    constexpr int kRounds = 18;
+    const int effects[] = {1, 3, 5, 8, 12, 20, 33};
+    auto colour = [](int r) {
+        std::ostringstream hex;
+        hex << "&H" << std::hex << (0x102030 * (r + 1) & 0xFFFFFF) << "&";
+        return hex.str();
+    };
+    std::ostringstream s;
+    s << "form 200 150\n";
+    for (int r = 0; r < kRounds; ++r) {
+        const std::string name = "C" + std::to_string(r);
+        const int x = 5 + (r * 7) % 60, y = 5 + (r * 11) % 50;
+        s << "create " << kProgId << " " << name << "\n"
+          << "mode run\n"
+          << "set MultiEffect True\n"
+          << "set Notify True\n"
+          << "set MEffect " << effects[r % std::size(effects)] << "\n"
+          << "set MDelay " << 1 + r % 3 << "\n"
+          << "set MGrain " << 1 + r % 4
+          << "\n"
+          // Cued: the worker of each paint waits to be resumed.
+          << "set EffectCue True\n"
+          << "place " << x << " " << y << " " << 60 + r % 5 * 8 << " " << 40 + r % 3 * 10 << "\n"
+          << "sleep 20\n"
+          << "call ResumeEffect\n"
+          << "call PauseEffect\n"
+          << "call ResumeEffect\n"
+          // A new paint while the effect runs, its worker resumed in turn.
+          << "set BackColor " << colour(r) << "\n"
+          << "sleep 10\n"
+          << "call ResumeEffect\n"
+          << "resize " << 200 + (r % 2) * 40 << " " << 150 + (r % 3) * 20 << "\n"
+          << "call AbortEffect\n"
+          << "set EffectCue False\n"
+          << "place " << y << " " << x << " 70 50\n"
+          << "set Caption \"" << r << "\"\n"
+          << "sleep 5\n"
+          << "call PauseEffect\n"
+          << "call ResumeEffect\n"
+          << "close " << name << "\n";
+        if (r % 2) s << "wait\n";
+    }
+    s << "free\n"
+      << "echo END\n";
+    return s.str();
+}
+
+TEST_F(TestContainer, KeepsEffectWorkersBusyThroughAStressScriptAndEndsNormally) {
+    // In the thread checker's build the container ends with its status 66 when the checker saw a
+    // race; in every build a crash or a stall fails it.
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::string script = dir / "stress.txt";
+    WriteFile(script, EffectStressScript());
+    Result r = Container({"--gui", "--script", script}, 240000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ThreadSanitizer"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.ends_with("\nEND\n")) << r.out;
 }

@@ -1,5 +1,6 @@
-// The layers of the tree: every #include "..." of the system's sources is held against the layer
-// table (tests/layers/layers.txt), which says which folder may include which.
+// The layers of the tree: every #include of the system's sources is held against the layer table
+// (tests/layers/layers.txt), which says which folder may include which, and which system headers a
+// folder may not include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,11 +21,12 @@ using testing_support::WriteFile;
 
 namespace {
 
-// One row of the table: a folder and what its sources may include besides their own folder and
-// platform/base.
+// One row of the table: a folder, what its sources may include besides their own folder and
+// platform/base, and the system headers (#include <...>) they may not include.
 struct Layer {
     std::string folder;
     std::vector<std::string> allowed;
+    std::vector<std::string> refused;  // without the angle brackets
 };
 
 constexpr const char* kBase = "platform/base";
@@ -36,12 +38,36 @@ std::vector<Layer> ReadLayers(const std::string& text) {
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
-        Layer layer;
-        if (!(words >> layer.folder)) continue;
-        for (std::string word; words >> word;) layer.allowed.push_back(word);
-        layers.push_back(layer);
+        std::string folder;
+        if (!(words >> folder)) continue;
+        // A folder's second row goes on with its first.
+        auto same = std::find_if(layers.begin(), layers.end(),
+                                 [&](const Layer& l) { return l.folder == folder; });
+        Layer& layer = same != layers.end() ? *same : layers.emplace_back(Layer{folder, {}, {}});
+        for (std::string word; words >> word;) {
+            if (word.size() > 2 && word.front() == '<' && word.back() == '>') {
+                layer.refused.push_back(word.substr(1, word.size() - 2));
+            } else {
+                layer.allowed.push_back(word);
+            }
+        }
     }
     return layers;
+}
+
+// The bare name of a system header, for matching: its file name without a ".h", in lower case
+// (<QtGui/QCursor> and <qcursor.h> are QCursor).
+std::string HeaderName(const std::string& include) {
+    std::string name = fs::path(include).filename().string();
+    if (name.size() > 2 && name.ends_with(".h")) name.resize(name.size() - 2);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+bool Refused(const Layer& layer, const std::string& include) {
+    return std::any_of(layer.refused.begin(), layer.refused.end(),
+                       [&](const std::string& r) { return HeaderName(r) == HeaderName(include); });
 }
 
 // True when `path` is `name` or lies under the folder `name`.
@@ -93,6 +119,7 @@ std::vector<std::string> Violations(const fs::path& root, const std::vector<Laye
     std::sort(files.begin(), files.end());
 
     static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex kSystemInclude(R"(^\s*#\s*include\s*<([^>]+)>)");
     std::vector<std::string> found;
     for (const auto& file : files) {
         const std::string from = fs::relative(file, root).generic_string();
@@ -101,6 +128,14 @@ std::vector<std::string> Violations(const fs::path& root, const std::vector<Laye
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
             std::smatch match;
+            if (std::regex_search(line, match, kSystemInclude)) {
+                if (layer && Refused(*layer, match[1])) {
+                    found.push_back(from + ":" + std::to_string(number) + " includes <" +
+                                    match[1].str() + ">, which " + layer->folder +
+                                    " may not include");
+                }
+                continue;
+            }
             if (!std::regex_search(line, match, kInclude)) continue;
             const std::string target = Target(root, from, match[1]);
             const std::string where = from + ":" + std::to_string(number) + " includes " + target;
@@ -196,6 +231,43 @@ TEST(Layers, AnIncludeIsHeldAgainstTheRowOfItsFolder) {
         if (!c.allowed && violations.size() == 1) {
             EXPECT_EQ(violations[0].rfind(std::string(c.file) + ":3 includes " + c.include, 0), 0u)
                 << violations[0];
+        }
+    }
+}
+
+TEST(Layers, ASystemHeaderARowRefusesIsRefusedInThatFolderAlone) {
+    const std::vector<Layer> table = ReadLayers(
+        "platform/base\n"
+        "platform/gdi\n"
+        "platform/win  platform/gdi\n"
+        "quixcore      platform/gdi <QCursor>\n"
+        "quixcore      <QSaveFile>\n");
+    struct Case {
+        const char* file;
+        const char* include;  // with its brackets or quotes
+        bool allowed;
+    } cases[] = {
+        {"quixcore/a.cpp", "<QCursor>", false},
+        {"quixcore/a.cpp", "<QtGui/QCursor>", false},
+        {"quixcore/a.cpp", "<qcursor.h>", false},
+        {"quixcore/sub/a.h", "<QCursor>", false},
+        {"quixcore/a.cpp", "<QSaveFile>", false},            // from the folder's second row
+        {"quixcore/a.cpp", "\"platform/gdi/gdi.h\"", true},  // the first row still holds
+        {"quixcore/a.cpp", "<QCursorShape>", true},
+        {"quixcore/a.cpp", "<QImage>", true},
+        {"platform/win/a.cpp", "<QCursor>", true},
+    };
+    for (const auto& c : cases) {
+        TempDir root;
+        WriteFile(root / c.file, std::string("// a source\n#  include ") + c.include + "\n");
+        std::vector<std::string> violations = Violations(root.path(), table);
+        EXPECT_EQ(violations.empty(), c.allowed) << c.file << " including " << c.include << ":\n"
+                                                 << Joined(violations);
+        if (!c.allowed) {
+            EXPECT_EQ(violations,
+                      std::vector<std::string>{std::string(c.file) + ":2 includes " + c.include +
+                                               ", which quixcore may not "
+                                               "include"});
         }
     }
 }

@@ -1,5 +1,8 @@
 // The file-type association: the registry entries of each type, their order and the shell's
 // notices, on the first run and on the associate button.
+#include <filesystem>
+
+#include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/win/shell.h"
 #include "player/Module2.h"
@@ -52,9 +55,11 @@ protected:
         PlayerTest::TearDown();
     }
 
-    // The six entries of one type, in the order they are written.
+    // The six entries of one type, in the order they are written. The command and the icon name
+    // the executable that runs, in its own folder, not the program folder that holds the data.
     std::vector<Entry> Entries(const std::string& ext, const std::string& description) const {
-        const std::string folder = program.path();
+        const std::string folder =
+            platform::files::FolderOf(platform::files::RunningExecutablePath());
         return {
             {ext, "", exe + ext},
             {ext + "\\ShellNew", "", ""},
@@ -92,6 +97,12 @@ protected:
 
 TEST_F(Association, TheFirstRunRegistersEveryTypeEachFollowedByItsNotice) {
     Start();
+    // The data come from a program folder without the executable.
+    ASSERT_NE(vb::App::Path(), platform::files::FolderOf(platform::files::RunningExecutablePath()));
+    const auto command = Read({exe + ".mp3\\Shell\\Open\\command", "", ""});
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(std::filesystem::is_regular_file(command->substr(0, command->size() - 3)))
+        << *command;
     EXPECT_EQ(frmMain1->RunCounted.Text(), "1");
     ExpectEveryType();
     ExpectNotices(7);

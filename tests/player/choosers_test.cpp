@@ -146,6 +146,63 @@ TEST_F(SkinChooser, TheKeyboardFocusOnTheListChoosesNoSkin) {
     EXPECT_EQ(ReadFile(program / "Settings.ini"), "[Configuration]\r\nSkin=Alpha\r\n");
 }
 
+// A refused Apply says why in its message box and the click ends there, with nothing more on
+// stderr than the skin's own story; nothing is remembered.
+TEST_F(SkinChooser, ARefusedApplySaysWhyAndTheClickReportsNothingElse) {
+    WriteSkin(program.path(), {.file = "Alpha", .skinName = "Alpha", .seed = 1});
+    WriteSkin(program.path(), {.file = "NoPlace", .skinName = "NoPlace", .omit = {"PgL"}});
+    WriteSkin(program.path(), {.file = "Ruby",
+                               .skinName = "Ruby",
+                               .folder = "Skins",
+                               .pictures = Skin::Pictures::Hidden,
+                               .seed = 8});
+    WriteSkin(program.path(), {.file = "Gone", .skinName = "Gone", .folder = "Skins"});
+    Settings("Alpha");
+    Start();
+    ASSERT_TRUE(FaceIs(1));
+    const std::string settings = ReadFile(program / "Settings.ini");
+    struct Case {
+        const char* name;
+        vb::Form& chooser;
+        vb::ListBox& list;
+        controls::QuixLabel& apply;
+        long chosen;
+        std::string said;
+        std::string story;  // what stderr tells besides, if anything
+    } cases[] = {
+        {"nothing chosen", *Skins, Skins->List1, Skins->QuixLabel1, -1,
+         "No skin is chosen. Choose a skin in the list, then Apply.", ""},
+        {"a description gone", *Skins, Skins->List1, Skins->QuixLabel1, 0,
+         "The skin \"Gone\" cannot be applied: its description Skins/Gone.ini cannot be found.",
+         "Skins/Gone.ini cannot be found"},
+        {"a place missing", *frmSkin, frmSkin->ListSkin, frmSkin->QuixLabel5, 1,
+         "The skin \"NoPlace\" cannot be applied: [Settings] PgL is missing.",
+         "Sk/NoPlace.ini: [Settings] PgL is missing"},
+    };
+    fs::remove(program / "Skins/Gone.ini");  // after the list was made
+    for (const Case& c : cases) {
+        c.chooser.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.chooser.window())) << c.name;
+        c.list.SetListIndex(c.chosen);
+        const size_t boxes = script.Log().size();
+        testing::internal::CaptureStderr();
+        QTest::mouseClick(c.apply.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(script.Log().size(), boxes + 1) << c.name;
+        EXPECT_EQ(script.Log().back().prompt.rfind(c.said, 0), 0u) << script.Log().back().prompt;
+        EXPECT_EQ(told.find("run-time error"), std::string::npos) << c.name << "\n" << told;
+        if (c.story.empty()) {
+            EXPECT_EQ(told.find("Kesto:"), std::string::npos) << c.name << "\n" << told;
+        } else {
+            EXPECT_NE(told.find(c.story), std::string::npos) << c.name << "\n" << told;
+        }
+        EXPECT_TRUE(FaceIs(1)) << c.name;
+        EXPECT_TRUE(frmMain1->Visible()) << c.name;
+        EXPECT_TRUE(c.chooser.Visible()) << c.name;  // the chooser stays open
+    }
+    EXPECT_EQ(ReadFile(program / "Settings.ini"), settings);
+}
+
 class Passcode : public PlayerTest {
 protected:
     void SetUp() override {

@@ -141,7 +141,7 @@ TEST_F(SavedLists, ANameThatCannotNameAFileOfTheProgramFolderIsRefusedAndNothing
     Append("a", "/m/a.mp3");
     fs::create_directories(fs::path(program / "sub"));
     const std::string names[] = {
-        "sub/inner",          "../outside", "..", "x\\y", "a..b", std::string("nul\0name", 8),
+        "sub/inner",          "../outside", ".", "..", "x\\y", std::string("nul\0name", 8),
         std::string(250, 'n')};
     const std::vector<std::string> before = Files();
     for (const auto& name : names) {
@@ -159,6 +159,23 @@ TEST_F(SavedLists, ANameThatCannotNameAFileOfTheProgramFolderIsRefusedAndNothing
     Save(std::string(249, 'n'));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(fs::exists(program / (std::string(249, 'n') + ".kesto")));
+}
+
+TEST_F(SavedLists, ANameWithDotsInsideIsOneFileNameAndIsSavedAndLoaded) {
+    Append("a", "/m/a.mp3");
+    for (const std::string name : {"Best..Of", "...", "..Live"}) {
+        Save(name);
+        EXPECT_TRUE(Boxes().empty()) << name;
+        EXPECT_EQ(testing_support::ReadFile(program / (name + ".kesto")), "/m/a.mp3\r\n");
+    }
+    ASSERT_EQ(Form2->list3.ListCount(), 3);
+    EXPECT_EQ(Form2->list3.List(0), "....kesto");
+    EXPECT_EQ(Form2->list3.List(1), "..Live.kesto");
+    EXPECT_EQ(Form2->list3.List(2), "Best..Of.kesto");
+    Form2->Command4_Click();
+    Load("Best..Of.kesto");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Column(Form2->List2), (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3"}));
 }
 
 TEST_F(SavedLists, ASaveThatCannotBeWrittenSaysSoAndLeavesWhatWasThere) {
@@ -196,19 +213,23 @@ TEST_F(SavedLists, LoadShowsThePanelOnlyWhenAListIsSaved) {
 }
 
 TEST_F(SavedLists, AListThatCannotBeReadSaysFileNotFoundAndKeepsThePanel) {
-    testing_support::TempDir elsewhere;
-    testing_support::WriteFile(elsewhere / "secret", "/etc/shadow\r\n");
-    Save("gone");
-    Save("piped");
-    fs::create_symlink(elsewhere / "secret", program / "link.kesto");
+    for (const char* name : {"gone", "piped", "folder", "device"}) Save(name);
+    // Larger than any list can be; sparse, so it costs no disk.
+    testing_support::WriteFile(program / "huge.kesto", "");
+    fs::resize_file(program / "huge.kesto", forms::kLargestList + 1);
     Form2->list3.Refresh();
     Form2->Command4_Click();
     fs::remove(program / "gone.kesto");
-    // A pipe put in a listed file's place is refused at once, not waited on.
+    // A pipe, a folder or a device put in a listed file's place is refused at once, not waited on.
     fs::remove(program / "piped.kesto");
     testing_support::WatchedPipe pipe(program / "piped.kesto", testing_support::kPipePatience);
+    fs::remove(program / "folder.kesto");
+    fs::create_directory(program / "folder.kesto");
+    fs::remove(program / "device.kesto");
+    fs::create_symlink("/dev/zero", program / "device.kesto");
     Append("a", "/m/a.mp3");
-    for (const char* file : {"gone.kesto", "link.kesto", "piped.kesto"}) {
+    for (const char* file :
+         {"gone.kesto", "piped.kesto", "folder.kesto", "device.kesto", "huge.kesto"}) {
         Load(file);
         auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u) << file;
@@ -219,6 +240,24 @@ TEST_F(SavedLists, AListThatCannotBeReadSaysFileNotFoundAndKeepsThePanel) {
         EXPECT_EQ(Column(Form2->List2), std::vector<std::string>{"/m/a.mp3"});
     }
     EXPECT_FALSE(pipe.Opened()) << "the pipe was waited on";
+}
+
+TEST_F(SavedLists, AListReachedThroughALinkLoadsAsItsTargetInsideOrOutsideTheFolder) {
+    testing_support::TempDir elsewhere;
+    testing_support::WriteFile(elsewhere / "valid.kesto", "/m/out.mp3\r\n");
+    Append("a", "/m/in.mp3");
+    Save("inner");
+    Form2->Command6_Click();
+    fs::create_symlink(elsewhere / "valid.kesto", program / "x.kesto");
+    fs::create_symlink("inner.kesto", program / "y.kesto");
+    Form2->list3.Refresh();
+    Form2->Command4_Click();
+    Load("x.kesto");
+    EXPECT_TRUE(Boxes().empty());
+    Load("y.kesto");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Column(Form2->List2), (std::vector<std::string>{"/m/out.mp3", "/m/in.mp3"}));
+    EXPECT_FALSE(Form2->list3.Visible());
 }
 
 TEST_F(SavedLists, AListLongerThanThePlaylistFillsItAndSaysItCouldNotLoadTheRest) {

@@ -486,6 +486,31 @@ TEST_F(SkinTest, StoredNamesThatReachOutsideTheSkinFoldersAreTakenAsMissing) {
     ExpectPlaced(1);
 }
 
+// Dots inside a stored name keep it one file name: the start-up skin "v1..2" is applied and
+// reveals its hidden namesake in Skins, which the chooser of Skins then applies.
+TEST_F(SkinTest, StoredNamesWithDotsInsideAreSingleFileNamesAndAreUsed) {
+    WriteSkin(program.path(), {.file = "v1..2", .skinName = "v1..2", .seed = 3});
+    WriteSkin(program.path(), {.file = "Blue",
+                               .skinName = "v1..2",
+                               .folder = "Skins",
+                               .pictures = Skin::Pictures::Hidden,
+                               .seed = 4});
+    Settings("v1..2");
+    testing::internal::CaptureStderr();
+    Start();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("not a single file name"), std::string::npos) << said;
+    EXPECT_TRUE(FaceOf(frmMain1->PicMainSkin, 3));
+    ExpectPlaced(3);
+    EXPECT_EQ(Names(program / "Skins"),
+              (std::vector<std::string>{"Blue.ini", "v1..2.Bmp", "v1..2.Jpg"}));
+
+    Choose(Skins->List1, "Blue");
+    vb::Dispatch("Apply", [&] { Skins->QuixLabel1_Click(); });
+    EXPECT_TRUE(FaceOf(frmMain1->PicMainSkin, 4));
+    ExpectPlaced(4);
+}
+
 // A skin value the window cannot use stops the skin where the value stands, as before, and
 // says which file and key it is.
 TEST_F(SkinTest, ValuesASkinCannotUseAreReportedWithTheirFileAndKey) {

@@ -518,9 +518,14 @@ TEST_F(Commands, EveryLabelButtonDoesWhatItSays) {
                    std::optional<std::string>("Kesto.avi");
         },
         10000));
+    // The command and the icon name the program that runs, in its own folder, not the program
+    // folder of the data.
+    const std::string exe = fs::canonical(KESTO_EXE).string();
     EXPECT_EQ(
         platform::registry::ReadString(HKEY_CLASSES_ROOT, "Kesto.mp3\\Shell\\Open\\command", ""),
-        program / "Kesto %1");
+        exe + " %1");
+    EXPECT_EQ(platform::registry::ReadString(HKEY_CLASSES_ROOT, "Kesto.mp3\\DefaultIcon", ""),
+              exe + ",0");
 
     PressLabel("MinT", "MinL");
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.Iconic(main.id); }, 5000));

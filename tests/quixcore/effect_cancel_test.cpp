@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/win/inputwatch.h"
 #include "quixcore/quixcore.h"
 #include "tests/support/gdi_canvas.h"
 
@@ -60,3 +61,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, EffectCancel,
                                            Case{3, Qt::Key_Space, true}, Case{4, Qt::Key_A, true},
                                            Case{5, 0, true}, Case{6, 0, false}, Case{8, 0, true},
                                            Case{9, 0, false}, Case{0, Qt::Key_Escape, false}));
+
+// The watch of the user's input lives in the application object only while an effect of a cancel
+// mode runs.
+TEST(EffectCancelWatch, IsInTheApplicationOnlyWhileAnEffectOfACancelModeRuns) {
+    const QObjectList before = QCoreApplication::instance()->children();
+    for (short mode : {0, 1, 9}) {
+        MemCanvas image(40, 10, RGB(255, 0, 0));
+        MemCanvas screen(40, 10, RGB(0, 0, 255));
+        std::vector<std::size_t> during;
+        SetQuixEffectClock([&](int) { during.push_back(platform::win::InputWatchCount()); });
+        BOOL canceled = FALSE;
+        ASSERT_EQ(BltEffect(screen.dc(), 0, 0, image.dc(), 0, 0, 40, 10, 2, 1, 0, SRCCOPY, nullptr,
+                            0, FALSE, 0, 0, "", mode, &canceled),
+                  QUIX_OK);
+        SetQuixEffectClock(nullptr);
+        EXPECT_EQ(during, std::vector<std::size_t>(19, mode ? 1 : 0)) << "cancel mode " << mode;
+        EXPECT_EQ(platform::win::InputWatchCount(), 0u) << "after cancel mode " << mode;
+        EXPECT_EQ(QCoreApplication::instance()->children(), before)
+            << "nothing of the library stays in the application object after cancel mode " << mode;
+    }
+}

@@ -1,6 +1,8 @@
 // The control's fixed answers, its type library against its dispatch map, and its methods.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/com/activation.h"
 #include "platform/com/guid.h"
 #include "platform/com/safearray.h"
@@ -274,6 +276,26 @@ TEST_F(Methods, TextFileLoadsAFileAsTheCaption) {
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     ASSERT_TRUE(Call(Id("TextFile"), {Variant::String(dir / "pipe")}).ok());
     EXPECT_EQ(control->InternalGetText(), "line one\r\nline two");
+}
+
+TEST_F(Methods, TextFileRefusesAFileLargerThanACaptionByItsSize) {
+    struct Case {
+        const char* name;
+        std::uint64_t size;  // text at its start, the rest a hole of zeros
+        bool loaded;
+    } cases[] = {
+        {"as large as a caption may be", kMaxCaptionFileBytes, true},
+        {"a byte larger", kMaxCaptionFileBytes + 1, false},
+        {"two gigabytes", std::uint64_t{2} << 30, false},
+    };
+    for (const auto& c : cases) {
+        control->SetText(std::string("before"));
+        const std::string path = dir / "caption.txt";
+        testing_support::WriteFile(path, "text of the file");
+        std::filesystem::resize_file(path, c.size);
+        ASSERT_TRUE(Call(Id("TextFile"), {Variant::String(path)}).ok()) << c.name;
+        EXPECT_EQ(control->InternalGetText(), c.loaded ? "text of the file" : "before") << c.name;
+    }
 }
 
 TEST_F(Methods, HotspotDataIsTakenOnlyAsAByteArray) {

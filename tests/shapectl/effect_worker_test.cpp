@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 #include <condition_variable>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "hosts/testcontainer/form.h"
 #include "platform/gdi/qt.h"
+#include "platform/win/inputwatch.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 #include "platform/win/winmsg.h"
@@ -306,6 +308,45 @@ TEST_F(EffectWorker, DestroyingTheWindowWaitsForTheWorker) {
     EXPECT_EQ(worker->ExitCode(), 0u) << "ended before the window went";
     EXPECT_EQ(Status(), 0);
 }
+
+// ---- the user's cancel key on the worker ----
+
+// How a worker whose effect the user may cancel with Esc comes to its end.
+enum class End { ByEsc, ByTheWindowGoing };
+
+class EffectWorkerCancel : public EffectWorker, public ::testing::WithParamInterface<End> {};
+
+TEST_P(EffectWorkerCancel, WatchesTheKeyWhileItRunsAndLeavesNothingInTheApplication) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);  // Qt's keyboard made first
+    const QObjectList before = QCoreApplication::instance()->children();
+    clock->HoldAt(2);
+    Place({{"CancelMode", Variant::I2(1)}});
+    clock->WaitFor(2);
+    Settle();  // the user-interface thread puts the worker's watch in
+    EXPECT_EQ(platform::win::InputWatchCount(), 1u);
+    if (GetParam() == End::ByEsc) {
+        QCoreApplication::sendEvent(platform::win::WidgetOf(form->Handle()), &esc);
+        clock->Release();
+        WaitForEnd();
+        EXPECT_EQ(clock->Pauses(), 2) << "the key ends the effect at the step it came in";
+        EXPECT_NE(Get(Id("QuixCanceled")).value.get().boolVal, 0);
+    } else {
+        control->InPlaceDeactivate();  // waits for the worker
+    }
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(platform::win::InputWatchCount(), 1u)
+        << "the watch is in the application until the user-interface thread takes it out";
+    Settle();
+    EXPECT_EQ(platform::win::InputWatchCount(), 0u);
+    EXPECT_EQ(QCoreApplication::instance()->children(), before)
+        << "nothing of the library stays in the application object";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EffectWorkerCancel,
+                         ::testing::Values(End::ByEsc, End::ByTheWindowGoing),
+                         [](const auto& info) {
+                             return info.param == End::ByEsc ? "ByEsc" : "ByTheWindowGoing";
+                         });
 
 TEST_F(EffectWorker, ANewPaintIsDroppedWhileTheWorkerRunsUnlessAutoRedrawStopsIt) {
     clock->HoldAt(2);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -75,6 +76,17 @@ protected:
     }
     HWND Window() { return host.Window(); }
     QWidget* Widget() { return platform::win::WidgetOf(Window()); }
+    // Files dragged from a file manager onto the control's window.
+    void DropFiles(const std::vector<std::string>& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& file : files) urls << QUrl::fromLocalFile(QString::fromStdString(file));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Widget(), &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Widget(), &event);
+    }
     LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(Window(), msg, w, l); }
     // The events fired, each as its name and arguments.
     std::vector<std::string> Fired() {
@@ -299,16 +311,7 @@ TEST_F(Messages, DroppingSeveralFilesLoadsTheFirstAsTheCaption) {
     Place();
     std::ofstream(dir / "first.txt") << "first text";
     std::ofstream(dir / "second.txt") << "second text";
-    // Files dragged from a file manager onto the control's window.
-    auto drop = [&] {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "first.txt")),
-                      QUrl::fromLocalFile(QString::fromStdString(dir / "second.txt"))});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Widget(), &enter);
-        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Widget(), &event);
-    };
+    auto drop = [&] { DropFiles({dir / "first.txt", dir / "second.txt"}); };
     drop();
     EXPECT_EQ(Value(DISPID_CAPTION), "BSTR \"Shape1\"") << "OLEDropAllowed is off";
     ASSERT_TRUE(Set(Id("OLEDropAllowed"), Variant::Bool(true)).ok());
@@ -316,6 +319,16 @@ TEST_F(Messages, DroppingSeveralFilesLoadsTheFirstAsTheCaption) {
     drop();
     EXPECT_EQ(Value(DISPID_CAPTION), "BSTR \"first text\"");
     EXPECT_EQ(Fired(), std::vector<std::string>{"Change"});
+}
+
+TEST_F(Messages, DroppingAFileLargerThanACaptionLeavesTheCaption) {
+    Place();
+    ASSERT_TRUE(Set(Id("OLEDropAllowed"), Variant::Bool(true)).ok());
+    std::ofstream(dir / "large.txt") << "large text";
+    std::filesystem::resize_file(dir / "large.txt", kMaxCaptionFileBytes + 1);
+    DropFiles({dir / "large.txt"});
+    EXPECT_EQ(Value(DISPID_CAPTION), "BSTR \"Shape1\"");
+    EXPECT_EQ(Fired(), std::vector<std::string>{});
 }
 
 TEST_F(Messages, AClickThroughTheWindowSystemFiresTheMouseEventsAndTakesTheFocus) {

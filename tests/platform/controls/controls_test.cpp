@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -196,23 +198,26 @@ TEST(CommonDialog, FiltersMatchWithoutRegardToCase) {
               "*.[dD][aA][tT] *.[aA][vV][iI]");
 }
 
-TEST(CommonDialog, TakesTypedNamesOfFilesThatDoNotExistAndOpensWhereTheLastChoiceWas) {
-    testing_support::TempDir dir;
-    testing_support::WriteFile(dir / "there.mp3", "x");
-    ControlsForm f;
-    auto& d = f.CommonDialog1;
-    d.SetFlags(controls::cdlOFNExplorer | controls::cdlOFNAllowMultiselect |
-               controls::cdlOFNHideReadOnly);
-    d.SetFilter("MP3 sounds (*.mp3)|*.mp3");
-    // Notes the folder of the dialog that is up, goes to `folder`, types `text` into the name box
-    // and presses the Open button.
-    QString openedIn;
-    auto type = [&](const QString& folder, const QString& text) {
-        QTimer::singleShot(0, [&, folder, text] {
+namespace {
+
+// A person at the next open dialog: notes the folder it opened in, goes to `folder`, waits for its
+// files to be listed, types `text` into the name box and presses the Open button. A message box
+// that the press brings up is noted and closed; a dialog that the press did not close is then
+// cancelled.
+struct DialogUser {
+    QString openedIn, message;
+    void Types(const QString& folder, const QString& text) {
+        message.clear();
+        QTimer::singleShot(0, [this, folder, text] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             openedIn = dialog->directory().absolutePath();
             dialog->setDirectory(folder);
+            // A person types once the folder's files are listed.
+            auto* list = dialog->findChild<QListView*>("listView");
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [list] { return list->model()->rowCount(list->rootIndex()) > 0; }, 5000));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
             ASSERT_TRUE(edit && buttons);
@@ -222,17 +227,92 @@ TEST(CommonDialog, TakesTypedNamesOfFilesThatDoNotExistAndOpensWhereTheLastChoic
             QPushButton* open = buttons->button(QDialogButtonBox::Open);
             ASSERT_NE(open, nullptr);
             EXPECT_TRUE(open->isEnabled());
+            QTimer::singleShot(0, [this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    message = box->text();
+                    box->reject();
+                }
+            });
             open->click();
             if (dialog->isVisible()) dialog->reject();  // the click did not close it
         });
-    };
+    }
+};
+
+}  // namespace
+
+TEST(CommonDialog, TakesTypedNamesOfFilesThatDoNotExistAndOpensWhereTheLastChoiceWas) {
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir / "there.mp3", "x");
+    ControlsForm f;
+    auto& d = f.CommonDialog1;
+    d.SetFlags(controls::cdlOFNExplorer | controls::cdlOFNAllowMultiselect |
+               controls::cdlOFNHideReadOnly);
+    d.SetFilter("MP3 sounds (*.mp3)|*.mp3");
+    DialogUser user;
     const QString folder = QString::fromStdString(dir.path());
-    type(folder, "\"there.mp3\" \"new one.mp3\"");
+    user.Types(folder, "\"there.mp3\" \"new one.mp3\"");
     d.ShowOpen();
     EXPECT_EQ(d.FileName(), dir.path() + std::string("\0there.mp3\0new one.mp3", 22));
-    type(folder, "new one.mp3");
+    user.Types(folder, "new one.mp3");
     d.ShowOpen();
-    EXPECT_EQ(openedIn.toStdString(), dir.path());
+    EXPECT_EQ(user.openedIn.toStdString(), dir.path());
     EXPECT_EQ(d.FileName(), dir / "new one.mp3");
     EXPECT_EQ(d.FileTitle(), "new one.mp3");
+}
+
+TEST(CommonDialog, ReturnsEveryTypedNameThatExistsInTheOrderTypedWhetherListedOrNot) {
+    testing_support::TempDir dir;
+    for (const char* name : {"cbr30.mp3", "vbr.mp3", "clip.mp4", "tone15.ogg", "sub/deep.mp3"}) {
+        testing_support::WriteFile(dir / name, "x");
+    }
+    ControlsForm f;
+    auto& d = f.CommonDialog1;
+    // The filter lists the MP3 files only.
+    d.SetFilter("Sounds (*.mp3;*.wav;)|*.mp3;*.wav;|Movies (*.dat; *.avi)|*.dat; *.avi");
+    const long flags =
+        controls::cdlOFNExplorer | controls::cdlOFNAllowMultiselect | controls::cdlOFNHideReadOnly;
+    struct Case {
+        long flags;
+        const char* typed;
+        std::vector<std::string> returned;  // the names after the folder; none: nothing returned
+        const char* message;                // the dialog's message, "" for none
+    } cases[] = {
+        {flags, R"("cbr30.mp3" "clip.mp4")", {"cbr30.mp3", "clip.mp4"}, ""},
+        {flags,
+         R"("cbr30.mp3" "vbr.mp3" "clip.mp4" "tone15.ogg")",
+         {"cbr30.mp3", "vbr.mp3", "clip.mp4", "tone15.ogg"},
+         ""},
+        {flags, R"("vbr.mp3" "cbr30.mp3")", {"vbr.mp3", "cbr30.mp3"}, ""},
+        {flags, R"("tone15.ogg" "clip.mp4")", {"tone15.ogg", "clip.mp4"}, ""},
+        {flags, R"("sub/deep.mp3" "clip.mp4")", {"sub/deep.mp3", "clip.mp4"}, ""},
+        // Where the names must exist, they are returned when they do; one that names no file
+        // gets the dialog's message and nothing is returned.
+        {flags | controls::cdlOFNFileMustExist,
+         R"("clip.mp4" "vbr.mp3")",
+         {"clip.mp4", "vbr.mp3"},
+         ""},
+        {flags | controls::cdlOFNFileMustExist,
+         R"("vbr.mp3" "gone.mp4")",
+         {},
+         "gone.mp4\nFile not found.\nPlease verify the correct file name was given."},
+    };
+    DialogUser user;
+    for (const auto& c : cases) {
+        d.SetFlags(c.flags);
+        d.SetFileName("");
+        user.Types(QString::fromStdString(dir.path()), c.typed);
+        d.ShowOpen();
+        std::string expected;
+        if (!c.returned.empty()) expected = dir.path();
+        for (const auto& name : c.returned) expected += '\0' + name;
+        EXPECT_EQ(d.FileName(), expected) << c.typed;
+        EXPECT_EQ(user.message.toStdString(), c.message) << c.typed;
+    }
+    // One typed name that the filter does not list.
+    d.SetFlags(flags);
+    user.Types(QString::fromStdString(dir.path()), "clip.mp4");
+    d.ShowOpen();
+    EXPECT_EQ(d.FileName(), dir / "clip.mp4");
+    EXPECT_EQ(d.FileTitle(), "clip.mp4");
 }

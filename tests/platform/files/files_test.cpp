@@ -164,6 +164,7 @@ TEST(ProgramFolder, IsTheExecutablesFolderUnlessTheVariableNamesOne) {
     ScopedEnv env(kProgramDirVariable, std::string("/some/where/"));
     EXPECT_EQ(ProgramFolder(), "/some/where");
     EXPECT_EQ(ExecutableName(), "files_test");
+    EXPECT_EQ(ExecutableFolder(), FolderOf(RunningExecutablePath()));
 }
 
 TEST(ProgramFolder, APlayerStartedByTheLauncherTakesTheLaunchersNameAndFolder) {
@@ -369,9 +370,18 @@ TEST(IsFileName, RefusesEveryNameThatReachesOutsideItsFolder) {
         {"Blue Night", true},
         {"", true},
         {"a.b", true},
-        {"../x", false},
+        // Dots make a name that leaves the folder only when they are the whole name.
+        {"a..b", true},
+        {"Best..Of", true},
+        {"v1..2", true},
+        {"...", true},
+        {"..x", true},
+        {"x..", true},
+        {".hidden", true},
+        {".", false},
         {"..", false},
-        {"a..b", false},
+        {"../x", false},
+        {"x/..", false},
         {"sub/name", false},
         {"..\\..\\x", false},
         {"C:\\x", false},

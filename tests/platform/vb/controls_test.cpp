@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "platform/vb/Error.h"
@@ -248,6 +250,103 @@ TEST(Lists, TheKeyboardFocusSelectsNothingAndAClickOrAKeyDoes) {
         EXPECT_TRUE(list->item(2)->isSelected()) << c.name;
         EXPECT_EQ(c.clicks, (std::vector<long>{1, 2})) << c.name;
     }
+}
+
+namespace {
+
+// The selection model of a list widget that counts the rows it is asked to select or deselect.
+class CountingSelection : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& rows, QItemSelectionModel::SelectionFlags how) override {
+        ++asked;
+        QItemSelectionModel::select(rows, how);
+    }
+    int asked = 0;
+};
+
+}  // namespace
+
+// A change of the index, of one entry or of one entry's mark touches the rows it changes: the
+// other rows stay the same rows in the same order, and none is asked for its selection again.
+TEST(Lists, AChangeOfTheIndexOrOfOneEntryLeavesTheOtherRowsAlone) {
+    constexpr long kRows = 1000;
+    testing_support::TempDir folder;
+    FilesForm f;
+    vb::ListBox marks{&f, "Marks"};
+    marks.SetMultiSelect(true);
+    for (vb::Control* c : std::initializer_list<vb::Control*>{&f.List1, &f.File1, &marks}) {
+        auto* widget = static_cast<QListWidget*>(c->widget());
+        widget->setSelectionModel(new CountingSelection(widget->model(), widget));
+    }
+    for (long i = 0; i < kRows; ++i) {
+        const std::string name = "t" + std::to_string(10000 + i) + ".mp3";
+        f.List1.AddItem(name);
+        marks.AddItem(name);
+        testing_support::WriteFile(folder / name, "");
+    }
+    f.File1.SetPath(folder.path());
+    f.List1.SetListIndex(10);
+    marks.SetSelected(20, true);
+    const auto files = [&](long i) { return f.File1.List(i); };
+    const auto titles = [&](long i) { return f.List1.List(i); };
+    const auto marked = [&](long i) { return marks.List(i); };
+    struct Case {
+        const char* name;
+        vb::Control& control;
+        std::function<std::string(long)> entry;
+        std::function<void()> change;
+        int current;                // the current row afterwards
+        std::vector<int> selected;  // the selected rows afterwards
+    } cases[] = {
+        {"file list box, an index", f.File1, files, [&] { f.File1.SetListIndex(700); }, 700, {700}},
+        {"file list box, the next", f.File1, files, [&] { f.File1.SetListIndex(701); }, 701, {701}},
+        {"file list box, no index", f.File1, files, [&] { f.File1.SetListIndex(-1); }, -1, {}},
+        {"list box, an index", f.List1, titles, [&] { f.List1.SetListIndex(700); }, 700, {700}},
+        {"list box, no index", f.List1, titles, [&] { f.List1.SetListIndex(-1); }, -1, {}},
+        {"list box, a text", f.List1, titles, [&] { f.List1.SetList(5, "new.mp3"); }, -1, {}},
+        {"list box, its selected entry removed",
+         f.List1,
+         titles,
+         [&] {
+             f.List1.SetListIndex(300);
+             f.List1.RemoveItem(300);
+         },
+         -1,
+         {}},
+        {"marks, one more", marks, marked, [&] { marks.SetSelected(600, true); }, 600, {20, 600}},
+        {"marks, an index", marks, marked, [&] { marks.SetListIndex(900); }, 900, {20, 600, 900}},
+        {"marks, one less", marks, marked, [&] { marks.SetSelected(20, false); }, 20, {600, 900}},
+    };
+    for (const Case& c : cases) {
+        auto* widget = static_cast<QListWidget*>(c.control.widget());
+        auto* counting = static_cast<CountingSelection*>(widget->selectionModel());
+        counting->asked = 0;
+        std::vector<QListWidgetItem*> before;
+        for (int i = 0; i < widget->count(); ++i) before.push_back(widget->item(i));
+        c.change();
+        // The rows left are rows of before, in their order, each showing its entry.
+        auto from = before.begin();
+        for (int i = 0; i < widget->count(); ++i) {
+            from = std::find(from, before.end(), widget->item(i));
+            ASSERT_NE(from, before.end()) << c.name << ": row " << i << " is new or moved";
+            EXPECT_EQ(widget->item(i)->text().toStdString(), c.entry(i)) << c.name;
+        }
+        EXPECT_GE(widget->count(), kRows - 1) << c.name;
+        EXPECT_LE(counting->asked, 4) << c.name;
+        EXPECT_EQ(widget->currentRow(), c.current) << c.name;
+        std::vector<int> selected;
+        for (QListWidgetItem* row : widget->selectedItems()) selected.push_back(widget->row(row));
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected) << c.name;
+    }
+    EXPECT_EQ(f.File1.FileName(), "");
+    EXPECT_EQ(f.List1.List(5), "new.mp3");
+    EXPECT_EQ(f.List1.List(300), "t10301.mp3");
+    EXPECT_EQ(marks.ListIndex(), 20);
+    EXPECT_FALSE(marks.Selected(20));
+    EXPECT_TRUE(marks.Selected(600) && marks.Selected(900));
 }
 
 TEST(SymbolFonts, EverySymbolACaptionShowsIsOneTheStandInFontDraws) {

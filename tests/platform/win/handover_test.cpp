@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,8 +17,11 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -32,6 +36,41 @@
 using namespace platform::win;
 using handover::Packet;
 using handover::Parsed;
+
+// The memory this test program takes through operator new and has not given back, and the most
+// of it since the last Reset: what the server's buffers really take, whatever it counts.
+namespace heap {
+std::atomic<size_t> live{0}, peak{0};
+void Reset() {
+    peak = live.load();
+}
+}  // namespace heap
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    size_t now = heap::live += malloc_usable_size(p);
+    for (size_t was = heap::peak; now > was && !heap::peak.compare_exchange_weak(was, now);) {
+    }
+    return p;
+}
+void* operator new[](size_t n) {
+    return ::operator new(n);
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    heap::live -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    ::operator delete(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    ::operator delete(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    ::operator delete(p);
+}
 
 namespace {
 
@@ -393,6 +432,52 @@ TEST_F(BoundedServer, TheBytesHeldForAllConnectionsTogetherAreBounded) {
     EXPECT_GE(closed, 1);
     EXPECT_LE(platform::win::PublishedServerLoad().bytes, handover::kMaxBuffered);
     // A question still fits beside what is held.
+    RawClient asking;
+    asking.Send(FindQuestion());
+    EXPECT_EQ(asking.Answers(50).size(), 1u);
+}
+
+TEST_F(BoundedServer, PeersSendingFramesOfTheLargestSizeTakeNoMoreMemoryThanTheBound) {
+    // Forty peers each send the count of a frame of the largest size, then all of it but its
+    // last byte, a piece from each in turn.
+    constexpr int kPeers = 40;
+    // Room for both ends of every connection.
+    FileLimit limit(static_cast<rlim_t>(LowestFreeDescriptor() + 2 * kPeers + 16));
+    std::string head("\x01\x00\x00\x00", 4);  // a body of kMaxPacket bytes
+    std::string chunk(64 << 10, 'x');
+    auto peers = IdleClients(kPeers);
+    std::vector<size_t> left(kPeers, handover::kMaxPacket - 1);
+    for (auto& p : peers) ::fcntl(p->fd(), F_SETFL, O_NONBLOCK);
+    Serve();
+    heap::Reset();
+    const size_t before = heap::live;
+    for (auto& p : peers) p->Send(head);
+    Serve();
+    // A frame is held whole from its count on, or refused at once: the bound has room for two.
+    const int kept = static_cast<int>(handover::kMaxBuffered / (handover::kMaxPacket + 4));
+    int open = 0;
+    for (auto& p : peers) open += !ClosedByServer(p->fd());
+    EXPECT_EQ(open, kept);
+    EXPECT_EQ(platform::win::PublishedServerLoad().bytes, kept * (handover::kMaxPacket + 4));
+    for (bool sending = true; sending;) {
+        sending = false;
+        for (int i = 0; i < kPeers; ++i) {
+            if (!left[i] || ClosedByServer(peers[i]->fd())) continue;
+            ssize_t n =
+                ::send(peers[i]->fd(), chunk.data(), std::min(chunk.size(), left[i]), MSG_NOSIGNAL);
+            if (n > 0) left[i] -= static_cast<size_t>(n);
+            if (n < 0 && errno != EAGAIN) left[i] = 0;
+            sending = true;
+        }
+        QCoreApplication::processEvents();
+    }
+    Serve();
+    const size_t peak = heap::peak - before;
+    std::printf("held at most %.1f MiB for a bound of %.1f MiB\n", peak / 1048576.0,
+                handover::kMaxBuffered / 1048576.0);
+    EXPECT_LE(peak, handover::kMaxBuffered + (1u << 20));
+    EXPECT_LE(platform::win::PublishedServerLoad().bytes, handover::kMaxBuffered);
+    // A question still finds room.
     RawClient asking;
     asking.Send(FindQuestion());
     EXPECT_EQ(asking.Answers(50).size(), 1u);
