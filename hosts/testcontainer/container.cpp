@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -332,19 +334,27 @@ void SettleWindows(HWND form, const std::vector<HWND>& windows) {
     }
 }
 
-// An OLE colour as a script writes it (a value that converts to a number), as a colour to draw;
-// none, with the reason in *error, when it is not one.
-std::optional<COLORREF> ParseColour(const std::string& text, std::string* error) {
+// An OLE colour as a script writes it (a value that converts to a number); none, with the reason
+// in *error, when it is not one.
+std::optional<OLE_COLOR> ParseOleColour(const std::string& text, std::string* error) {
     Variant value, as;
     if (!ParseValue(text, &value, error)) return std::nullopt;
     COLORREF out = 0;
     if (SUCCEEDED(VariantChangeType(as.ptr(), &value.get(), 0, VT_I4))) {
         OLE_COLOR colour = static_cast<OLE_COLOR>(as.get().lVal);
         if (value.vt() == VT_I2) colour &= 0xFFFF;
-        if (SUCCEEDED(OleTranslateColor(colour, nullptr, &out))) return out;
+        if (SUCCEEDED(OleTranslateColor(colour, nullptr, &out))) return colour;
     }
     *error = "bad colour " + text;
     return std::nullopt;
+}
+
+// The same as a colour to draw.
+std::optional<COLORREF> ParseColour(const std::string& text, std::string* error) {
+    std::optional<OLE_COLOR> colour = ParseOleColour(text, error);
+    COLORREF out = 0;
+    if (!colour || FAILED(OleTranslateColor(*colour, nullptr, &out))) return std::nullopt;
+    return out;
 }
 
 // The rectangle of args[1..4] (x, y, width, height in pixels, each within +-4096); a width or
@@ -362,6 +372,10 @@ std::optional<RECT> ParseRect(const std::vector<std::string>& args, int least) {
 
 }  // namespace
 
+void Container::GiveFormAmbients(platform::ole::HostedControl& host) {
+    if (form_) host.Site().SetAmbient(DISPID_AMBIENT_BACKCOLOR, Variant::UI4(formColour_));
+}
+
 void Container::Settle() {
     std::vector<HWND> windows;
     for (auto& c : controls_) {
@@ -377,17 +391,19 @@ bool Container::MakeForm(const Call& call) {
     }
     int size[2] = {0, 0};
     if (!ParseFormSize(args, size)) return false;
-    COLORREF back = 0;
+    OLE_COLOR colour = platform::ole::kFormBackColor;
     if (args.size() == 4) {
         std::string error;
-        std::optional<COLORREF> given = ParseColour(args[3], &error);
+        std::optional<OLE_COLOR> given = ParseOleColour(args[3], &error);
         if (!given) return Fail(error);
-        back = *given;
-    } else {
-        OleTranslateColor(0x8000000F, nullptr, &back);  // the button face
+        colour = *given;
     }
     if (form_) return Fail("the form is shown already");
+    COLORREF back = 0;
+    OleTranslateColor(colour, nullptr, &back);
     form_ = std::make_unique<Form>(size[0], size[1], back);
+    formColour_ = colour;
+    for (auto& c : controls_) GiveFormAmbients(*c->host);
     Settle();
     out_ << "form " << size[0] << "x" << size[1] << "\n";
     return true;
@@ -567,6 +583,7 @@ bool Container::MakeControl(const std::string& className, const std::string& nam
     HRESULT hr = c->host->Create(clsid, name, false);
     if (FAILED(hr)) return Fail("cannot create " + className + ": " + Hex(hr));
     c->host->JoinContainer(objects_.get());
+    GiveFormAmbients(*c->host);
     c->host->Events().onEvent = [this, n = name](const platform::ole::EventSink::Event& e) {
         out_ << "event " << n << "." << e.name;
         for (const auto& a : e.args) out_ << " " << FormatValue(a.get());
@@ -939,15 +956,15 @@ bool Container::Sleep(const Call& call) {
     if (std::from_chars(text.data(), text.data() + text.size(), ms).ec != std::errc() || ms < 0) {
         return Misused(call);
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (qApp) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        } else {
-            QThread::msleep(50);
-        }
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return true;
     }
+    // The event loop waits for the form's and the controls' events until the deadline, and
+    // handles each as it comes.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
     return true;
 }
 
@@ -1000,7 +1017,9 @@ std::span<const Container::Command> Container::Commands() {
          &Container::Free},
         {"form", 2, 3, kNeedsNothing, "<width> <height> [<colour>]",
          "shows the form (needs --gui): a window of that client size in pixels and back colour "
-         "(an OLE colour, default &H8000000F); prints \"form <width>x<height>\"",
+         "(an OLE colour, default &H8000000F), which is the ambient back colour of its controls "
+         "(a control's site also answers a form's fore colour, font, user mode and the control's "
+         "name as its display name); prints \"form <width>x<height>\"",
          &Container::MakeForm},
         {"resize", 2, 2, kNeedsForm, "<width> <height>",
          "gives the form a new client size in pixels (its controls stay where they are); prints "
@@ -1118,7 +1137,8 @@ void WriteUsage(std::ostream& out) {
                    "between a line \"Begin <ProgID or {CLSID}> <name>\" and a line \"End\".");
     WriteParagraph(out,
                    "A file a command names is read only when it is a regular file (a folder, a "
-                   "pipe or a device is refused, never waited on); a file a command writes "
+                   "pipe or a device is refused, never waited on; the script alone may be a "
+                   "pipe); a file a command writes "
                    "replaces the old one whole, and a printed document is refused where no "
                    "regular file or nothing stands.");
 }

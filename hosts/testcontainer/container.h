@@ -94,6 +94,9 @@ private:
     bool ParseFormSize(const std::vector<std::string>& args, int size[2]);
     // Lets the form and its controls handle what is waiting (see "wait").
     void Settle();
+    // The ambient properties the form gives a control's site beyond a site's own (its back
+    // colour); nothing without a form.
+    void GiveFormAmbients(platform::ole::HostedControl& host);
     // Fails with the command's usage.
     bool Misused(const Call& call);
     Control* Current();
@@ -113,6 +116,7 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     Control* current_ = nullptr;
     std::unique_ptr<Form> form_;
+    OLE_COLOR formColour_ = platform::ole::kFormBackColor;  // the form's back colour as given
     // The objects on the form, as the controls' container lists them, and the backdrop hosts.
     platform::com::ComPtr<platform::ole::ObjectContainer> objects_;
     std::vector<platform::com::ComPtr<backdrop::BackdropHost>> backdrops_;

@@ -139,19 +139,6 @@ Placement Place(const Side& dest, const Side& src, bool needSource, int x, int y
     return at;
 }
 
-// The source index of each of `count` destination pixels along one side of a stretch, -1 where it
-// falls outside [first, last] of the source.
-std::vector<int> StretchMap(int count, int size, bool flip, int start, int first, int last) {
-    std::vector<int> map(count);
-    for (int i = 0; i < count; ++i) {
-        int j = static_cast<int>((2LL * i + 1) * size / (2LL * count));
-        if (flip) j = size - 1 - j;
-        int s = start + j;
-        map[i] = s >= first && s <= last ? s : -1;
-    }
-    return map;
-}
-
 void MapStretch(Placement& at, const QRect& readable) {
     at.mapX = StretchMap(at.cx, at.sw, at.flipX, at.s0.x(), readable.left(), readable.right());
     at.mapY = StretchMap(at.cy, at.sh, at.flipY, at.s0.y(), readable.top(), readable.bottom());

@@ -798,11 +798,13 @@ HICON CopyIcon(HICON hIcon);
 // ---- metafiles ----
 // Metafiles read from bytes keep their records as given (playing them is not supported). A
 // metafile context (CreateEnhMetaFileA without a file name) records what is drawn into it as a
-// picture of its frame (given in 0.01 mm, 96 pixels an inch), white where nothing was drawn: every
-// function of this layer draws into it as into a memory context (no bitmap can be selected into
-// it), GetObjectType answers OBJ_ENHMETADC and GetDeviceCaps(TECHNOLOGY) DT_METAFILE.
-// CloseEnhMetaFile ends the context and gives its metafile, which PlayEnhMetaFile stretches onto a
-// rectangle of a context (COLORONCOLOR). A context that is deleted (DeleteDC) instead is dropped.
+// picture of its frame (given in 0.01 mm, 96 pixels an inch) that knows which pixels were drawn
+// (one nothing drew reads white): every function of this layer draws into it as into a memory
+// context (no bitmap can be selected into it), GetObjectType answers OBJ_ENHMETADC and
+// GetDeviceCaps(TECHNOLOGY) DT_METAFILE. CloseEnhMetaFile ends the context and gives its
+// metafile, which PlayEnhMetaFile stretches onto a rectangle of a context (COLORONCOLOR): playing
+// changes only the pixels its drawing covered, the others keep what they showed. A context that is
+// deleted (DeleteDC) instead is dropped.
 
 namespace platform::gdi {
 

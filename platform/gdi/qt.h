@@ -28,8 +28,10 @@ bool IsMonochrome(HBITMAP bitmap);
 // Direct access to the pixels a context draws into, for code that composes pixels itself: device
 // point p of the context is image pixel p + offset; drawing may change the device pixels of
 // `writable` (the bitmap or the window's area, and the clip region) and read those of `readable`;
-// a monochrome target takes only black and white. The pixels stay locked while `work` runs (it
-// must not call the graphics functions on the same contexts); a form hears of the change after.
+// a monochrome target takes only black and white, and every word written is opaque (alpha 0xFF:
+// a metafile context counts the pixels with alpha as drawn). The pixels stay locked while `work`
+// runs (it must not call the graphics functions on the same contexts); a form hears of the change
+// after.
 struct PixelAccess {
     QImage* image = nullptr;
     QPoint offset;

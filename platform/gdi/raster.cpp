@@ -325,6 +325,17 @@ QRect ReadableArea(const Canvas& canvas) {
     return canvas.readable;
 }
 
+std::vector<int> StretchMap(int count, int size, bool flip, int start, int first, int last) {
+    std::vector<int> map(count);
+    for (int i = 0; i < count; ++i) {
+        int j = static_cast<int>((2LL * i + 1) * size / (2LL * count));
+        if (flip) j = size - 1 - j;
+        int s = start + j;
+        map[i] = s >= first && s <= last ? s : -1;
+    }
+    return map;
+}
+
 // ---- painting ----
 
 namespace {

@@ -91,6 +91,10 @@ struct Canvas {
 std::optional<Canvas> OpenCanvas(DCObject& dc);
 // The device pixels of the target's image (reading ignores the clip region).
 QRect ReadableArea(const Canvas& canvas);
+// The source index of each of `count` destination pixels along one side of a stretch of `size`
+// source pixels from `start` (the nearest pixel, mirrored when flip), -1 where it falls outside
+// [first, last] of the source.
+std::vector<int> StretchMap(int count, int size, bool flip, int start, int first, int last);
 
 // ---- painting ----
 

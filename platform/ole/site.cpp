@@ -6,6 +6,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
+#include "platform/ole/oleauto.h"
 
 namespace platform::ole {
 
@@ -90,7 +91,15 @@ HRESULT ObjectContainer::EnumObjects(DWORD, IEnumUnknown** ppenum) {
 
 ComPtr<ControlSite> ControlSite::Create() {
     auto site = ComPtr<ControlSite>::Attach(new ControlSite());
+    // What a new form gives its controls: run time, the button face and button text colours of a
+    // form, and the default font (a font object of the site's own).
     site->ambient_[DISPID_AMBIENT_USERMODE] = Variant::Bool(true);
+    site->ambient_[DISPID_AMBIENT_BACKCOLOR] = Variant::UI4(kFormBackColor);
+    site->ambient_[DISPID_AMBIENT_FORECOLOR] = Variant::UI4(kFormForeColor);
+    ComPtr<IDispatch> font;
+    if (SUCCEEDED(OleCreateFontIndirect(nullptr, IID_IFontDisp, font.outVoid()))) {
+        site->ambient_[DISPID_AMBIENT_FONT] = Variant::Dispatch(font.get());
+    }
     return site;
 }
 

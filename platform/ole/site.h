@@ -33,10 +33,18 @@ private:
     std::vector<platform::com::ComPtr<IUnknown>> objects_;
 };
 
+// A form's back and fore colours until the container gives others: the button face and the
+// button text.
+inline constexpr OLE_COLOR kFormBackColor = 0x8000000F;
+inline constexpr OLE_COLOR kFormForeColor = 0x80000012;
+
 class ControlSite final
     : public platform::com::Object<IOleClientSite, IOleControlSite, IDispatch, IPropertyNotifySink,
                                    IOleInPlaceSite, IAdviseSink> {
 public:
+    // A site that answers the ambient properties a form gives its controls: user mode (run time),
+    // back colour kFormBackColor, fore colour kFormForeColor and the default font; the hosted
+    // control adds the display name, and the container the back colour of its form.
     static platform::com::ComPtr<ControlSite> Create();
 
     // An ambient property (DISPID_AMBIENT_...); the control is told of the change when one is

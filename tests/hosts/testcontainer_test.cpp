@@ -1,13 +1,17 @@
 // The test container in a process of its own: it registers the control library, creates controls
 // by ProgID, drives them, saves them and loads them into new controls, and unregisters the
 // library. The test reads the registry the container leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <sstream>
 
 #include "hosts/testcontainer/container.h"
@@ -47,6 +51,92 @@ bool KeyExists(const std::string& key) {
     RegCloseKey(h);
     return true;
 }
+
+// A container driven live: each line of its script is written through a pipe (its standard
+// input, or a named pipe) only after the answer to the line before has been read. Every wait has
+// a deadline, so that a container that stops answering fails the test instead of hanging it.
+class LiveContainer {
+public:
+    static constexpr int kPatienceMs = 30000;
+
+    // The container reading its script from standard input (fifo empty) or from the named pipe.
+    explicit LiveContainer(const std::string& fifo = {}) {
+        process_.start(TESTCONTAINER_PATH,
+                       {"--gui", "--script", QString::fromStdString(fifo.empty() ? "-" : fifo)});
+        EXPECT_TRUE(process_.waitForStarted(kPatienceMs));
+        if (fifo.empty()) return;
+        // The named pipe takes a writer once the container has opened it to read.
+        QDeadlineTimer deadline(kPatienceMs);
+        while ((fd_ = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               errno == ENXIO && !deadline.hasExpired() &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForFinished(20);
+        }
+        EXPECT_GE(fd_, 0) << "the container never opened the pipe: " << Output();
+    }
+    ~LiveContainer() {
+        EndScript();
+        if (!process_.waitForFinished(kPatienceMs)) process_.kill();
+        process_.waitForFinished(kPatienceMs);
+    }
+
+    void Send(const std::string& line) {
+        const std::string text = line + "\n";
+        if (fd_ >= 0) {
+            EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        } else {
+            process_.write(text.data(), static_cast<qint64>(text.size()));
+            process_.waitForBytesWritten(kPatienceMs);
+        }
+    }
+    // True once the container has printed `answer` (after what earlier answers took); false when
+    // it has not within the deadline.
+    bool Answers(const std::string& answer) {
+        QDeadlineTimer deadline(kPatienceMs);
+        for (;;) {
+            out_ += process_.readAllStandardOutput().toStdString();
+            const std::size_t at = out_.find(answer);
+            if (at != std::string::npos) {
+                out_.erase(0, at + answer.size());
+                return true;
+            }
+            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return false;
+            process_.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        }
+    }
+    // Closes the script; the container's exit status once it has ended (-1 when it did not).
+    int EndScript() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(kPatienceMs)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    std::string Output() {
+        return out_ + process_.readAllStandardOutput().toStdString() +
+               " | stderr: " + process_.readAllStandardError().toStdString();
+    }
+    // The processor time the container has used so far, in clock ticks.
+    long CpuTicks() const {
+        const std::string stat =
+            ReadFile("/proc/" + std::to_string(process_.processId()) + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long user = 0, system = 0;
+        // After the name: the state is field 3, the user and system times fields 14 and 15.
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) user = std::stol(field);
+            if (i == 15) system = std::stol(field);
+        }
+        return user + system;
+    }
+
+private:
+    QProcess process_;
+    int fd_ = -1;
+    std::string out_;
+};
 
 const std::string kLibrary = SHAPECTL_PATH;
 const std::string kProgId = "Lumorax.QuixShape.Brenic";
@@ -453,9 +543,10 @@ TEST_F(TestContainer, PutsABackdropHostOnItsFormThatShowsTheControlsPlacedOnIt) 
 }
 
 // Every file a script names may be a pipe: one read (a picture by value or by reference, a
-// hotspot file, a saved control, a file shown, the script, the printer's file) is refused at once
-// with the reason, and one written (a saved control, a picture of the form) takes the pipe's
-// place, as every replacement of a whole file does, without opening it.
+// hotspot file, a saved control, a file shown, the printer's file) is refused at once with the
+// reason, and one written (a saved control, a picture of the form) takes the pipe's place, as
+// every replacement of a whole file does, without opening it. (The script itself is read from a
+// pipe as it comes: AnswersEachLineOfAPipedScriptBeforeTheNextIsWritten.)
 TEST_F(TestContainer, APipeInTheFilesPlaceIsRefusedOrReplacedWithoutWaitingAtIt) {
     ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
     testing_support::WatchedPipe pipe(dir / "pipe", testing_support::kPipePatience);
@@ -484,9 +575,6 @@ TEST_F(TestContainer, APipeInTheFilesPlaceIsRefusedOrReplacedWithoutWaitingAtIt)
         EXPECT_EQ(r.status, c.status) << c.args.back();
         EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out << r.err;
     }
-    Result script = Container({"--script", pipe.path()});
-    EXPECT_EQ(script.status, 2);
-    EXPECT_EQ(script.err, "testcontainer: cannot read " + pipe.path() + ": Invalid argument\n");
     EXPECT_FALSE(pipe.Opened()) << "a pipe was waited on";
 
     const std::string saved = dir / "saved.txt", picture = dir / "form.png";
@@ -591,7 +679,7 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
     four.fill(2);
     ASSERT_TRUE(four.save(QString::fromStdString(paletted), "BMP"));
     const std::string form = dir / "form.png", drawn = dir / "drawn.png", small = dir / "small.png",
-                      large = dir / "large.png";
+                      large = dir / "large.png", notified = dir / "notified.png";
     Result r = Container({"--gui",
                           "form 160 100 &H808000&",
                           "create " + kProgId + " Shape1",
@@ -613,7 +701,9 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
                           "picture " + form + " Shape1",
                           "view " + drawn,
                           "view " + small + " 60 40",
-                          "view " + large + " 240 160"});
+                          "view " + large + " 240 160",
+                          "set PaintNotify True",
+                          "view " + notified + " 60 40"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("colourset Shape1: none\n"
                          "colourset Shape1: 4 colours &H0000FF& &H00FF00& &HFF0000& &H808080&\n"
@@ -644,6 +734,11 @@ TEST_F(TestContainer, DrawsAControlThroughItsViewObjectAndPrintsItsColourSet) {
         EXPECT_EQ(image.pixel(int(60 * scale), int(40 * scale)) & 0xFFFFFF, 0xFFFF00u) << file;
         EXPECT_EQ(image.pixel(int(2 * scale), int(2 * scale)) & 0xFFFFFF, 0x008080u) << file;
     }
+    // A paint that only fires PaintNotify draws nothing into the metafile, and the played metafile
+    // leaves the picture the form's teal.
+    QImage teal(60, 40, QImage::Format_RGB32);
+    teal.fill(qRgb(0, 0x80, 0x80));
+    EXPECT_EQ(QImage(QString::fromStdString(notified)).convertToFormat(QImage::Format_RGB32), teal);
 }
 
 TEST_F(TestContainer, ListsAndDoesTheControlsVerbs) {
@@ -734,6 +829,77 @@ TEST_F(TestContainer, RefusesACommandWithoutTheWordsItTakesByItsUsage) {
     EXPECT_EQ(r.out.substr(r.out.find('\n', r.out.find(opened) + opened.size()) + 1), expected);
     EXPECT_NE(expected.find("failed: usage: save <file> [all|changed]\n"), std::string::npos);
     EXPECT_NE(expected.find("failed: usage: frame edit <member>\n"), std::string::npos);
+}
+
+// A script is a stream: fed through a pipe line by line, from standard input or from a named
+// pipe, the container answers each line while the next is still unwritten, and ends when the
+// writer closes the pipe. A device in the script's place is refused.
+TEST_F(TestContainer, AnswersEachLineOfAPipedScriptBeforeTheNextIsWritten) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::pair<std::string, std::string> steps[] = {
+        {"echo ready", "ready\n"},
+        {"form 60 40 &H808000&", "form 60x40\n"},
+        {"create " + kProgId + " Shape1",
+         "created Shape1 {43D45806-ED84-11D0-901E-0020AF7543C2}\n"},
+        {"set Caption \"live\"", ""},
+        {"get Caption", "Caption = \"live\"\n"},
+        {"frobnicate", "failed: unknown command frobnicate\n"},
+    };
+    const std::string fifo = dir / "live.in";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& via : {std::string(), fifo}) {
+        SCOPED_TRACE(via.empty() ? "standard input" : "a named pipe");
+        LiveContainer live(via);
+        for (const auto& [line, answer] : steps) {
+            live.Send(line);
+            if (!answer.empty()) {
+                ASSERT_TRUE(live.Answers(answer)) << line << ": " << live.Output();
+            }
+        }
+        EXPECT_EQ(live.EndScript(), 1) << "a command failed";
+    }
+    Result device = Container({"--script", "/dev/zero"});
+    EXPECT_EQ(device.status, 2);
+    EXPECT_EQ(device.err, "testcontainer: cannot read /dev/zero: Invalid argument\n");
+}
+
+// "sleep" waits for the form's events until its time is up instead of asking for them again and
+// again: two seconds of it take a small part of two seconds of processor time.
+TEST_F(TestContainer, SleepsWithoutKeepingAProcessorBusy) {
+    LiveContainer live;
+    live.Send("form 40 30");
+    ASSERT_TRUE(live.Answers("form 40x30\n")) << live.Output();
+    const long before = live.CpuTicks();
+    live.Send("sleep 2000");
+    live.Send("echo slept");
+    ASSERT_TRUE(live.Answers("slept\n")) << live.Output();
+    const long used = live.CpuTicks() - before;
+    EXPECT_LT(used, ::sysconf(_SC_CLK_TCK) / 2) << used << " ticks";
+    EXPECT_EQ(live.EndScript(), 0);
+}
+
+// At design time a control with DesignStyle 1 shows the container's ambient back colour behind its
+// shape: the teal of its form, whether the form was shown before the control was made or after.
+TEST_F(TestContainer, ADesignTimeControlShowsTheBackColourOfItsForm) {
+    ASSERT_EQ(Container({"register " + kLibrary}).status, 0);
+    const std::string form = "form 160 100 &H808000&", create = "create " + kProgId + " Shape1";
+    for (const auto& [first, second] : {std::pair{form, create}, std::pair{create, form}}) {
+        SCOPED_TRACE(first);
+        const std::string picture = dir / "design.png";
+        Result r = Container({"--gui", first, second, "mode design", "place 20 10 120 80", "wait",
+                              "picture " + picture + " Shape1"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const QImage shown =
+            QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(120, 80));
+        EXPECT_EQ(shown.pixel(60, 40), qRgb(0, 0x80, 0x80));
+        int white = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                white += shown.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(white, 0);
+    }
 }
 
 TEST_F(TestContainer, FreesTheLibraryOfAReleasedControlAndGoesOnToANormalEnd) {

@@ -118,8 +118,8 @@ TEST(GdiObjects, AMetafileContextRecordsWhatIsDrawnAndItsMetafilePlaysStretched)
     const QImage shown = platform::gdi::ImageOf(target);
     EXPECT_EQ(shown.pixel(10, 5), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(49, 44), qRgb(255, 0, 0));
-    EXPECT_EQ(shown.pixel(50, 5), qRgb(255, 255, 255)) << "white where nothing was drawn";
-    EXPECT_EQ(shown.pixel(89, 44), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(50, 5), qRgb(0, 0, 255)) << "kept where nothing was drawn";
+    EXPECT_EQ(shown.pixel(89, 44), qRgb(0, 0, 255));
     EXPECT_EQ(shown.pixel(9, 5), qRgb(0, 0, 255)) << "nothing outside the rectangle";
     EXPECT_EQ(shown.pixel(90, 45), qRgb(0, 0, 255));
     // Metafiles read from their records are not played.
@@ -135,6 +135,54 @@ TEST(GdiObjects, AMetafileContextRecordsWhatIsDrawnAndItsMetafilePlaysStretched)
     HDC dropped = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
     EXPECT_TRUE(DeleteDC(dropped));
     EXPECT_EQ(CloseEnhMetaFile(dropped), nullptr);
+}
+
+// A metafile played changes only what its drawing covered: a white line is drawn white, and
+// the pixels no drawing reached keep what the target showed.
+TEST(GdiObjects, APlayedMetafileChangesOnlyThePixelsItsDrawingCovered) {
+    const struct Case {
+        const char* what;
+        bool line;
+        COLORREF colour;
+    } cases[] = {{"nothing drawn", false, 0},
+                 {"a white line", true, RGB(255, 255, 255)},
+                 {"a red line", true, RGB(255, 0, 0)}};
+    const QRgb blue = qRgb(0, 0, 255);
+    for (const Case& c : cases) {
+        // 20 x 10 pixels, played twice as large: the line across row 5 becomes rows 10 and 11.
+        const RECT frame{0, 0, 20 * 2540 / 96, 10 * 2540 / 96};
+        HDC meta = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+        ASSERT_NE(meta, nullptr);
+        if (c.line) {
+            HPEN pen = CreatePen(PS_SOLID, 1, c.colour);
+            HGDIOBJ old = SelectObject(meta, pen);
+            MoveToEx(meta, 0, 5, nullptr);
+            LineTo(meta, 20, 5);
+            SelectObject(meta, old);
+            DeleteObject(pen);
+        }
+        HENHMETAFILE recorded = CloseEnhMetaFile(meta);
+        ASSERT_NE(recorded, nullptr);
+        QImage expected(40, 20, QImage::Format_RGB32);
+        expected.fill(blue);
+        HBITMAP target = platform::gdi::BitmapFromImage(expected);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, target);
+        const RECT place{0, 0, 40, 20};
+        EXPECT_TRUE(PlayEnhMetaFile(memory, recorded, &place));
+        SelectObject(memory, old);
+        if (c.line) {
+            const QRgb drawn = qRgb(GetRValue(c.colour), GetGValue(c.colour), GetBValue(c.colour));
+            for (int x = 0; x < 40; ++x) {
+                expected.setPixel(x, 10, drawn);
+                expected.setPixel(x, 11, drawn);
+            }
+        }
+        EXPECT_EQ(platform::gdi::ImageOf(target), expected) << c.what;
+        DeleteDC(memory);
+        DeleteObject(target);
+        DeleteEnhMetaFile(recorded);
+    }
 }
 
 TEST(GlobalMemory, BlocksLiveUntilFreedAndKeepTheirContent) {

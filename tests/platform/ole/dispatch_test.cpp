@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
 #include "platform/ole/oleauto.h"
 #include "platform/ole/site.h"
@@ -152,6 +153,25 @@ TEST_F(Hosted, TellsTheContainerAndReadsItsAmbientProperties) {
     EXPECT_EQ(alone->AmbientDisplayName(), "");
     EXPECT_FALSE(alone->LockInPlaceActive(TRUE));
     alone->InternalRelease();
+}
+
+// A site answers what a form gives its controls before the container says more: run time, its
+// display name, a form's button face and button text colours and the default font.
+TEST_F(Hosted, ASiteAnswersTheAmbientPropertiesOfAForm) {
+    EXPECT_TRUE(control->AmbientUserMode());
+    EXPECT_EQ(control->AmbientDisplayName(), "Test1");
+    EXPECT_EQ(control->AmbientBackColor(), 0x8000000Fu);
+    EXPECT_EQ(control->AmbientForeColor(), 0x80000012u);
+    auto font = platform::com::ComPtr<IDispatch>::Attach(control->AmbientFont());
+    auto face = font.Query<IFont>(IID_IFont);
+    ASSERT_TRUE(face);
+    BSTR name = nullptr;
+    CY size{};
+    ASSERT_EQ(face->get_Name(&name), S_OK);
+    ASSERT_EQ(face->get_Size(&size), S_OK);
+    EXPECT_EQ(platform::com::Utf8(name), "MS Sans Serif");
+    EXPECT_EQ(size.int64, 82500);
+    SysFreeString(name);
 }
 
 TEST_F(Hosted, ReadsAnAmbientColourGivenUnsignedOrSigned) {

@@ -70,6 +70,16 @@ void FillCorner(HWND hwnd, COLORREF colour) {
     DeleteObject(brush);
 }
 
+// A shown form of 120 x 80 pixels with a surface.
+std::unique_ptr<QWidget> ShownForm() {
+    auto form = std::make_unique<QWidget>();
+    form->resize(120, 80);
+    platform::win::AttachSurface(form.get());
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+}
+
 struct Nested {
     HWND outer, inner;
 };
@@ -89,11 +99,7 @@ Nested MovedWindowWithAWindowInside(QWidget* form) {
 }  // namespace
 
 TEST(FormSurfaces, AWindowInsideAMovedChildWindowDrawsAtItsNewPlace) {
-    auto form = std::make_unique<QWidget>();
-    form->resize(120, 80);
-    platform::win::AttachSurface(form.get());
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto form = ShownForm();
     FillCorner(MovedWindowWithAWindowInside(form.get()).inner, RGB(255, 0, 0));
     EXPECT_EQ(platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(60, 40),
               qRgb(255, 0, 0));
@@ -129,4 +135,28 @@ TEST(FormSurfaces, AFormAndAChildThatHaveChildrenAlreadyAreAttachedAllTheSame) {
     FillCorner(HandleOf(control), RGB(255, 0, 0));
     EXPECT_EQ(platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(20, 10),
               qRgb(255, 0, 0));
+}
+
+// An invalidated window keeps what it shows until its paint erases and redraws it: a control that
+// copies what its window shows between the two copies its last picture.
+TEST(FormSurfaces, AnInvalidatedWindowKeepsItsPixelsUntilItsPaint) {
+    auto form = ShownForm();
+    HWND window = platform::win::CreateChildWindow(HandleOf(form.get()), RECT{20, 10, 80, 50},
+                                                   DefWindowProcA);
+    platform::gdi::SetWindowBackgroundPainter(window, [](HDC dc, const RECT& r) {
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &r, blue);
+        DeleteObject(blue);
+    });
+    ShowWindow(window, SW_SHOW);
+    QTRY_VERIFY(!platform::win::MessagesPending());
+    FillCorner(window, RGB(255, 0, 0));
+    auto shown = [&] {
+        return platform::gdi::WindowSurfaceImage(HandleOf(form.get())).pixel(20, 10);
+    };
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_EQ(shown(), qRgb(255, 0, 0)) << "kept after the invalidation";
+    QTRY_VERIFY(!platform::win::MessagesPending());
+    EXPECT_EQ(shown(), qRgb(0, 0, 255)) << "erased by the paint";
+    DestroyWindow(window);
 }
